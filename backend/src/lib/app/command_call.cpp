@@ -1,0 +1,33 @@
+#include "lib/app/command_call.h"
+
+#include <fmt/format.h>
+
+namespace nivolet::app {
+
+CommandCall::CommandCall(std::string command, shell::InvokePayload payload, std::string window_label,
+                         shell::Shell& app)
+    : command_(std::move(command)),
+      payload_(std::move(payload)),
+      window_label_(std::move(window_label)),
+      app_(app) {}
+
+Arg<const nlohmann::json*> CommandCall::member(std::string_view key) const {
+    if (std::holds_alternative<shell::RawBytes>(payload_)) {
+        return std::unexpected(argument_error(
+            key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                             command_, key)));
+    }
+    const auto& json = std::get<nlohmann::json>(payload_);
+    if (json.is_object()) {
+        const auto found = json.find(key);
+        if (found != json.end()) return &*found;
+    }
+    return std::unexpected(
+        argument_error(key, fmt::format("command {} missing required key {}", command_, key)));
+}
+
+std::string CommandCall::argument_error(std::string_view key, std::string_view detail) const {
+    return fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail);
+}
+
+}  // namespace nivolet::app

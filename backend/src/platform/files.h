@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os_error.h"
+
+// Files and folders. Failures carry the operating system's code so that the I/O error text can be formed.
+namespace nivolet::platform {
+
+struct DirEntry {
+    std::filesystem::path name;  // the entry's file name only
+};
+
+class FileApi {
+public:
+    virtual ~FileApi() = default;
+
+    // Reads the whole file (sharing read, write and delete with other openers).
+    [[nodiscard]] virtual IoResult<std::string> read_file(const std::filesystem::path& path) = 0;
+    // Creates or truncates the file and writes all bytes in place.
+    [[nodiscard]] virtual IoResult<void> write_file(const std::filesystem::path& path,
+                                                    std::string_view bytes) = 0;
+    // Appends the bytes, creating the file when missing (sharing read, write and delete).
+    [[nodiscard]] virtual IoResult<void> append_file(const std::filesystem::path& path,
+                                                     std::string_view bytes) = 0;
+    // Moves `from` over `to`, replacing it, with the data on disk before the call returns.
+    [[nodiscard]] virtual IoResult<void> replace_file(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to) = 0;
+    [[nodiscard]] virtual IoResult<void> remove_file(const std::filesystem::path& path) = 0;
+    // Creates the folder and every missing parent; an existing folder is success.
+    [[nodiscard]] virtual IoResult<void> create_dir_all(const std::filesystem::path& path) = 0;
+    // The folder's entries in the order the system lists them.
+    [[nodiscard]] virtual IoResult<std::vector<DirEntry>> read_dir(const std::filesystem::path& path) = 0;
+};
+
+}  // namespace nivolet::platform

@@ -1,0 +1,42 @@
+#include "platform/linux/linux_messages.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "platform/utf.h"
+#include "platform/win32_constants.h"
+
+namespace nivolet::platform::linux_binding {
+namespace {
+
+constexpr std::uint32_t kWin32Facility = 0x80070000;
+
+constexpr std::array<std::pair<std::uint32_t, const char*>, 6> kResultCodeTexts{{
+    {0, "The operation completed successfully."},
+    {kWin32Facility | kErrorAccessDenied, "Access is denied."},
+    {kWin32Facility | kErrorInvalidHandle, "The handle is invalid."},
+    {kWin32Facility | kErrorNotSupported, "The request is not supported."},
+    {kWin32Facility | kErrorInvalidWindowHandle, "Invalid window handle."},
+    {kEnotimplHresult, "Not implemented"},
+}};
+
+}  // namespace
+
+std::expected<std::u16string, std::uint32_t> LinuxMessages::format_message(std::uint32_t code,
+                                                                           MessageTable table) {
+    if (table == MessageTable::system) {
+        for (const auto& [known, text] : kResultCodeTexts) {
+            if (known == code) return utf8_to_utf16_lossy(text);
+        }
+    }
+    if (table == MessageTable::system && code > 0 && code < 0x10000) {
+        std::array<char, 256> buffer{};
+        // The GNU strerror_r answers a pointer that may or may not be the buffer.
+        const char* text = strerror_r(static_cast<int>(code), buffer.data(), buffer.size());
+        return utf8_to_utf16_lossy(text);
+    }
+    return std::unexpected(kErrorMrMidNotFound);
+}
+
+}  // namespace nivolet::platform::linux_binding

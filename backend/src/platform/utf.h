@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// UTF-8 inside, UTF-16 at the system call. Lossy conversions replace every invalid unit by U+FFFD.
+namespace nivolet::platform {
+
+std::string utf16_to_utf8_lossy(std::u16string_view text);
+// Absent when the text holds an unpaired surrogate.
+std::optional<std::string> utf16_to_utf8_strict(std::u16string_view text);
+std::u16string utf8_to_utf16_lossy(std::string_view text);
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace nivolet::platform

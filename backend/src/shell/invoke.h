@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+// One command call of a page as the shell hands it to the command handler.
+namespace nivolet::shell {
+
+using RawBytes = std::vector<std::uint8_t>;
+
+// The named arguments as the page passed them: JSON, or raw bytes when the page sent a binary payload.
+using InvokePayload = std::variant<nlohmann::json, RawBytes>;
+
+// A success value (members kept in the order they were written) or a plain error text.
+using Reply = std::expected<nlohmann::ordered_json, std::string>;
+
+// Takes exactly one reply, from any thread, and returns it to the calling page.
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual void respond(Reply reply) = 0;
+};
+
+struct InvokeRequest {
+    std::string command;
+    InvokePayload payload;
+    std::string window_label;  // the calling window
+    std::shared_ptr<Responder> responder;
+};
+
+}  // namespace nivolet::shell

@@ -1,0 +1,235 @@
+#include "lib/app/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "lib/app/app_commands.h"
+#include "lib/app/command_table.h"
+#include "shell/fake/fake_shell.h"
+#include "support/queued_runtime.h"
+#include "support/recording_responder.h"
+
+namespace nivolet::app {
+namespace {
+
+using nlohmann::json;
+using testing::QueuedRuntime;
+using testing::RecordingResponder;
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    DispatcherTest() : dispatcher(shell, runtime) { provide_app_commands(dispatcher); }
+
+    struct Sent {
+        bool handled;
+        std::shared_ptr<RecordingResponder> responder;
+    };
+
+    Sent send(std::string command, shell::InvokePayload payload = json::object()) {
+        auto responder = std::make_shared<RecordingResponder>();
+        const bool handled =
+            dispatcher.handle_invoke({std::move(command), std::move(payload), "main", responder});
+        return {handled, responder};
+    }
+
+    shell::Reply reply_of(std::string command, shell::InvokePayload payload = json::object()) {
+        auto sent = send(std::move(command), std::move(payload));
+        EXPECT_TRUE(sent.handled);
+        runtime.run_all();
+        return sent.responder->wait();
+    }
+
+    shell::fake::FakeShell shell;
+    QueuedRuntime runtime;
+    Dispatcher dispatcher;
+};
+
+TEST_F(DispatcherTest, NamesOutsideTheTableAreNotHandledAndGetNoReply) {
+    for (const std::string name : {"App_version", "app_version ", "appversion", "APP_VERSION", " app_version",
+                                   "", "list_window", "plugin:window|show"}) {
+        auto sent = send(name);
+        EXPECT_FALSE(sent.handled) << name;
+        EXPECT_EQ(sent.responder->count(), 0u) << name;
+    }
+}
+
+TEST_F(DispatcherTest, AppVersionAnswersWhateverThePayload) {
+    for (const shell::InvokePayload& payload :
+         {shell::InvokePayload{json::object()}, shell::InvokePayload{json{{"extra", 1}}},
+          shell::InvokePayload{json::array({1, 2})}, shell::InvokePayload{json(nullptr)},
+          shell::InvokePayload{shell::RawBytes{1, 2, 3}}}) {
+        const auto reply = reply_of("app_version", payload);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->dump(), "\"0.1.79\"");
+    }
+}
+
+TEST_F(DispatcherTest, EveryCommandOfTheTableIsHandled) {
+    EXPECT_EQ(kCommands.size(), 29u);
+    int tasks = 0;
+    for (const auto& spec : kCommands) {
+        auto sent = send(std::string(spec.name));
+        EXPECT_TRUE(sent.handled) << spec.name;
+        if (spec.runs == Runs::task) ++tasks;
+    }
+    EXPECT_EQ(tasks, 4);
+    runtime.run_all();
+}
+
+TEST_F(DispatcherTest, CommandWithoutABodySaysItIsNotAvailable) {
+    const auto reply = reply_of("list_windows");
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), "command list_windows is not available in this build");
+}
+
+TEST_F(DispatcherTest, ProvidingANameOutsideTheTableIsRefused) {
+    EXPECT_THROW(dispatcher.provide("not_a_command", [](CommandCall&) -> shell::Reply { return nullptr; }),
+                 std::logic_error);
+}
+
+struct IntegerCase {
+    const char* name;
+    shell::InvokePayload payload;
+    std::optional<std::int64_t> accepted;
+    std::string error;
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << c.name; }
+
+class IntegerArgumentTest : public DispatcherTest, public ::testing::WithParamInterface<IntegerCase> {};
+
+TEST_P(IntegerArgumentTest, DecodesOrRefusesTheWindowHandle) {
+    dispatcher.provide("get_window_rect", [](CommandCall& call) -> shell::Reply {
+        const auto hwnd = call.integer("hwnd");
+        if (!hwnd) return std::unexpected(hwnd.error());
+        return *hwnd;
+    });
+    const auto reply = reply_of("get_window_rect", GetParam().payload);
+    if (GetParam().accepted) {
+        ASSERT_TRUE(reply.has_value()) << reply.error();
+        EXPECT_EQ(reply->get<std::int64_t>(), *GetParam().accepted);
+    } else {
+        ASSERT_FALSE(reply.has_value());
+        EXPECT_EQ(reply.error(), GetParam().error);
+    }
+}
+
+const std::string kHwndPrefix = "invalid args `hwnd` for command `get_window_rect`: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntegerArgumentTest,
+    ::testing::Values(IntegerCase{"zero", json::parse(R"({"hwnd":0})"), 0, ""},
+                      IntegerCase{"negative", json::parse(R"({"hwnd":-42,"other":"x"})"), -42, ""},
+                      IntegerCase{"min", json::parse(R"({"hwnd":-9223372036854775808})"), INT64_MIN, ""},
+                      IntegerCase{"max", json::parse(R"({"hwnd":9223372036854775807})"), INT64_MAX, ""},
+                      IntegerCase{"fraction", json::parse(R"({"hwnd":1.5})"), std::nullopt,
+                                  kHwndPrefix + "invalid type: floating point `1.5`, expected i64"},
+                      IntegerCase{"whole_fraction", json::parse(R"({"hwnd":5.0})"), std::nullopt,
+                                  kHwndPrefix + "invalid type: floating point `5.0`, expected i64"},
+                      IntegerCase{"exponent", json::parse(R"({"hwnd":1e3})"), std::nullopt,
+                                  kHwndPrefix + "invalid type: floating point `1000.0`, expected i64"},
+                      IntegerCase{"digits_as_text", json::parse(R"({"hwnd":"12"})"), std::nullopt,
+                                  kHwndPrefix + "invalid type: string \"12\", expected i64"},
+                      IntegerCase{"null", json::parse(R"({"hwnd":null})"), std::nullopt,
+                                  kHwndPrefix + "invalid type: null, expected i64"},
+                      IntegerCase{"beyond_max", json::parse(R"({"hwnd":9223372036854775808})"), std::nullopt,
+                                  kHwndPrefix + "invalid value: integer `9223372036854775808`, expected i64"},
+                      IntegerCase{"missing", json::parse(R"({"hwd":1})"), std::nullopt,
+                                  kHwndPrefix + "command get_window_rect missing required key hwnd"},
+                      IntegerCase{"payload_not_object", json::parse(R"([1])"), std::nullopt,
+                                  kHwndPrefix + "command get_window_rect missing required key hwnd"},
+                      IntegerCase{"bytes_payload", shell::RawBytes{0x7B, 0x7D}, std::nullopt,
+                                  kHwndPrefix + "command get_window_rect expected a value for key hwnd but "
+                                                "the IPC call used a bytes payload"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DispatcherTest, TextBooleanAndListArgumentsRefuseOtherTypes) {
+    dispatcher.provide("log_event", [](CommandCall& call) -> shell::Reply {
+        auto level = call.text("level");
+        if (!level) return std::unexpected(level.error());
+        return *level;
+    });
+    dispatcher.provide("set_telemetry", [](CommandCall& call) -> shell::Reply {
+        auto enabled = call.boolean("enabled");
+        if (!enabled) return std::unexpected(enabled.error());
+        return *enabled;
+    });
+    dispatcher.provide("minimize_others", [](CommandCall& call) -> shell::Reply {
+        auto keep = call.integer_list("keep");
+        if (!keep) return std::unexpected(keep.error());
+        return json(*keep);
+    });
+
+    EXPECT_EQ(reply_of("log_event", json{{"level", nullptr}}).error(),
+              "invalid args `level` for command `log_event`: invalid type: null, expected a string");
+    EXPECT_EQ(reply_of("log_event", json{{"level", 3}}).error(),
+              "invalid args `level` for command `log_event`: invalid type: integer `3`, expected a string");
+    EXPECT_EQ(reply_of("set_telemetry", json{{"enabled", "true"}}).error(),
+              "invalid args `enabled` for command `set_telemetry`: invalid type: string \"true\", expected a "
+              "boolean");
+    EXPECT_EQ(reply_of("minimize_others", json{{"keep", json::object()}}).error(),
+              "invalid args `keep` for command `minimize_others`: invalid type: map, expected a sequence");
+    EXPECT_EQ(
+        reply_of("minimize_others", json{{"keep", json::array({1, true})}}).error(),
+        "invalid args `keep` for command `minimize_others`: invalid type: boolean `true`, expected i64");
+    EXPECT_EQ(reply_of("minimize_others", json{{"keep", json::array()}})->dump(), "[]");
+    EXPECT_EQ(reply_of("log_event", json{{"level", ""}})->dump(), "\"\"");
+}
+
+TEST_F(DispatcherTest, TaskReturnsAtOnceAndItsArgumentErrorArrivesFromTheTask) {
+    dispatcher.provide("attach_below", [](CommandCall& call) -> shell::Reply {
+        const auto target = call.integer("target");
+        if (!target) return std::unexpected(target.error());
+        const auto size_mode = call.text("sizeMode");
+        if (!size_mode) return std::unexpected(size_mode.error());
+        return nullptr;
+    });
+    auto sent = send("attach_below", json{{"target", "7"}, {"sizeMode", 5}});
+    EXPECT_TRUE(sent.handled);
+    EXPECT_EQ(sent.responder->count(), 0u);
+    EXPECT_EQ(runtime.pending(), 1u);
+
+    runtime.run_all();
+    const auto reply = sent.responder->wait();
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(),
+              "invalid args `target` for command `attach_below`: invalid type: string \"7\", expected i64");
+}
+
+TEST_F(DispatcherTest, TaskThatFailsAbnormallyAnswersTheRuntimeDescription) {
+    dispatcher.provide("check_update",
+                       [](CommandCall&) -> shell::Reply { throw std::runtime_error("boom"); });
+    const auto reply = reply_of("check_update");
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), "task check_update panicked: boom");
+}
+
+TEST_F(DispatcherTest, RepliesKeepTheirMembersInFieldOrder) {
+    dispatcher.provide("get_window_rect", [](CommandCall&) -> shell::Reply {
+        nlohmann::ordered_json rect;
+        rect["x"] = 10;
+        rect["y"] = -5;
+        rect["w"] = 300;
+        rect["h"] = 40;
+        return rect;
+    });
+    EXPECT_EQ(reply_of("get_window_rect", json{{"hwnd", 1}})->dump(), R"({"x":10,"y":-5,"w":300,"h":40})");
+}
+
+TEST_F(DispatcherTest, BodySeesTheCallingWindowAndTheApplication) {
+    shell.add_window("bar-k2", 4242);
+    dispatcher.provide("set_no_activate", [](CommandCall& call) -> shell::Reply {
+        const auto hwnd = call.app().native_handle(call.window_label());
+        if (!hwnd) return std::unexpected(hwnd.error());
+        return *hwnd;
+    });
+    auto responder = std::make_shared<RecordingResponder>();
+    ASSERT_TRUE(dispatcher.handle_invoke({"set_no_activate", json::object(), "bar-k2", responder}));
+    EXPECT_EQ(responder->wait()->get<std::int64_t>(), 4242);
+}
+
+}  // namespace
+}  // namespace nivolet::app

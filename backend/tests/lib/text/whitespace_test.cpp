@@ -1,0 +1,23 @@
+#include "lib/text/whitespace.h"
+
+#include <gtest/gtest.h>
+
+namespace nivolet::text {
+namespace {
+
+TEST(Whitespace, TrimsEveryUnicodeWhiteSpaceCharacterAtBothEnds) {
+    EXPECT_EQ(trim_unicode_whitespace("  x.txt - Notepad "), "x.txt - Notepad");
+    EXPECT_EQ(trim_unicode_whitespace("\u3000\u00A0\u2028 title \u205F\u0085\t"), "title");
+    EXPECT_EQ(trim_unicode_whitespace(" \t\r\n"), "");
+    EXPECT_EQ(trim_unicode_whitespace(""), "");
+    EXPECT_EQ(trim_unicode_whitespace("a \u3000 b"), "a \u3000 b");
+}
+
+TEST(Whitespace, ZeroWidthAndInvalidBytesAreNotWhiteSpace) {
+    EXPECT_EQ(trim_unicode_whitespace("\u200B"), "\u200B");
+    EXPECT_EQ(trim_unicode_whitespace(" \xFF "), "\xFF");
+    EXPECT_EQ(trim_end_unicode_whitespace(" a\u3000"), " a");
+}
+
+}  // namespace
+}  // namespace nivolet::text

@@ -1,0 +1,55 @@
+# Third-party libraries as uniform targets: nivolet::json, nivolet::fmt, nivolet::stb, and GTest/GMock.
+# Native builds use Debian's packages; the MinGW build reaches the header-only ones through an include
+# folder made here (never the host's /usr/include itself) and builds GoogleTest from Debian's sources.
+
+if(WIN32)
+    set(NIVOLET_CROSS_INCLUDE "${CMAKE_BINARY_DIR}/cross-include")
+    file(MAKE_DIRECTORY "${NIVOLET_CROSS_INCLUDE}")
+
+    function(nivolet_link_host_headers name probe)
+        find_path(host_dir_${name} NAMES "${probe}" PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+        if(NOT host_dir_${name})
+            message(FATAL_ERROR "Host headers for ${name} (${probe}) not found; run scripts/install-deps.sh")
+        endif()
+        file(CREATE_LINK "${host_dir_${name}}/${name}" "${NIVOLET_CROSS_INCLUDE}/${name}" SYMBOLIC)
+    endfunction()
+    nivolet_link_host_headers(nlohmann nlohmann/json.hpp)
+    nivolet_link_host_headers(fmt fmt/format.h)
+    nivolet_link_host_headers(stb stb/stb_image_write.h)
+
+    add_library(nivolet_json INTERFACE)
+    target_include_directories(nivolet_json SYSTEM INTERFACE "${NIVOLET_CROSS_INCLUDE}")
+    add_library(nivolet_fmt INTERFACE)
+    target_include_directories(nivolet_fmt SYSTEM INTERFACE "${NIVOLET_CROSS_INCLUDE}")
+    target_compile_definitions(nivolet_fmt INTERFACE FMT_HEADER_ONLY)
+    add_library(nivolet_stb INTERFACE)
+    target_include_directories(nivolet_stb SYSTEM INTERFACE "${NIVOLET_CROSS_INCLUDE}")
+
+    if(BUILD_TESTING)
+        find_path(NIVOLET_GOOGLETEST_SOURCE NAMES CMakeLists.txt googletest/include/gtest/gtest.h
+            PATHS /usr/src/googletest NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+        if(NOT NIVOLET_GOOGLETEST_SOURCE)
+            message(FATAL_ERROR "GoogleTest sources not found; run scripts/install-deps.sh")
+        endif()
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        # Its own CMake project defines the GTest:: targets.
+        add_subdirectory("${NIVOLET_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+    endif()
+else()
+    find_package(nlohmann_json 3.10 REQUIRED)
+    find_package(fmt REQUIRED)
+    add_library(nivolet_json INTERFACE)
+    target_link_libraries(nivolet_json INTERFACE nlohmann_json::nlohmann_json)
+    add_library(nivolet_fmt INTERFACE)
+    target_link_libraries(nivolet_fmt INTERFACE fmt::fmt)
+    find_path(NIVOLET_STB_DIR NAMES stb/stb_image_write.h REQUIRED)
+    add_library(nivolet_stb INTERFACE)
+    target_include_directories(nivolet_stb SYSTEM INTERFACE "${NIVOLET_STB_DIR}")
+    if(BUILD_TESTING)
+        find_package(GTest REQUIRED)
+    endif()
+endif()
+
+add_library(nivolet::json ALIAS nivolet_json)
+add_library(nivolet::fmt ALIAS nivolet_fmt)
+add_library(nivolet::stb ALIAS nivolet_stb)
