@@ -1,20 +1,89 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
 namespace nivolet::shell {
 
-// What the back end asks of the web-view application shell.
+// A failure of the shell itself carries the shell's own description.
+template <class T>
+using ShellResult = std::expected<T, std::string>;
+
+// Options of a window created by label. Lengths are logical pixels; absent ones take the shell's defaults.
+struct WindowOptions {
+    std::string label;
+    std::string url;  // an asset path of our pages, or an external address for a window without bridge
+    std::string title;
+    std::optional<double> width;
+    std::optional<double> height;
+    std::optional<double> x;
+    std::optional<double> y;
+    std::optional<double> min_width;
+    std::optional<double> min_height;
+    bool center = false;
+    bool decorations = true;
+    bool always_on_top = false;
+    bool resizable = true;
+    bool focus = true;
+    bool visible = true;
+    bool skip_taskbar = false;
+    bool shadow = true;
+};
+
+// A monitor in physical pixels with the scale factor the shell draws it with.
+struct MonitorGeometry {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    double scale_factor = 1.0;
+};
+
+// Decides one navigation of a window without bridge: true lets it happen.
+using NavigationHook = std::function<bool(const std::string& url)>;
+
+// What the back end asks of the web-view application shell. Window operations run on the main thread
+// unless a method says otherwise.
 class Shell {
 public:
     virtual ~Shell() = default;
 
-    // The native handle of the window with this label, callable from any thread; the shell's own
-    // description of the failure when it cannot be had.
-    virtual std::expected<platform::Hwnd, std::string> native_handle(const std::string& label) = 0;
+    virtual std::vector<std::string> window_labels() = 0;
+    virtual bool has_window(const std::string& label) = 0;
+    // The native handle of the window with this label; callable from any thread.
+    virtual ShellResult<platform::Hwnd> native_handle(const std::string& label) = 0;
+    virtual ShellResult<void> show(const std::string& label) = 0;
+    virtual ShellResult<void> hide(const std::string& label) = 0;
+    virtual ShellResult<void> unminimize(const std::string& label) = 0;
+    virtual ShellResult<void> set_focus(const std::string& label) = 0;
+    // A close request, answered by the window's close handling as its close button would be.
+    virtual ShellResult<void> close(const std::string& label) = 0;
+    // Destroys the window at once; no close-requested event reaches its page.
+    virtual ShellResult<void> destroy(const std::string& label) = 0;
+
+    // A window that shows an external address, with no page API; `navigation` sees every navigation.
+    virtual ShellResult<void> create_external_window(const WindowOptions& options,
+                                                     NavigationHook navigation) = 0;
+    virtual std::optional<MonitorGeometry> primary_monitor() = 0;
+
+    // Delivers an event to every page.
+    virtual ShellResult<void> emit(const std::string& event, const nlohmann::json& payload) = 0;
+    // Runs the task on the main thread: at once when called there, otherwise queued to the event loop.
+    // Callable from any thread; refused once the event loop has ended.
+    virtual ShellResult<void> run_on_main_thread(std::function<void()> task) = 0;
+    // Asks the application to end with this code; callable from any thread.
+    virtual void request_exit(int code) = 0;
+    // Saves the size and position of every tracked window to the window-state file.
+    virtual ShellResult<void> save_window_state() = 0;
+    // Opens an address with the system's default handler (the URL opener's scope applies).
+    virtual ShellResult<void> open_url(const std::string& url) = 0;
 };
 
 }  // namespace nivolet::shell

@@ -1,23 +1,92 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shell/shell.h"
 
 namespace nivolet::shell::fake {
 
-// An in-process shell for tests: windows by label with the native handles a test gives them.
+// An in-process shell for tests. It records what the back end asks of it; the thread that made it counts
+// as the main thread, and work posted from other threads waits until the test drains the queue.
 class FakeShell : public Shell {
 public:
-    FakeShell& add_window(const std::string& label, platform::Hwnd native_handle);
+    struct Window {
+        platform::Hwnd native_handle = 0;
+        bool visible = true;
+        bool minimized = false;
+        bool focused = false;
+        WindowOptions options;
+        NavigationHook navigation;  // set for windows without bridge
+    };
 
-    std::expected<platform::Hwnd, std::string> native_handle(const std::string& label) override;
+    struct Emitted {
+        std::string event;
+        nlohmann::json payload;
+    };
+
+    FakeShell();
+
+    FakeShell& add_window(const std::string& label, platform::Hwnd native_handle);
+    // Makes the named operation fail with `error` for every window from now on ("show", "hide",
+    // "unminimize", "set_focus", "close", "destroy", "emit", "save_window_state", "open_url",
+    // "native_handle", "create_external_window").
+    FakeShell& fail(const std::string& operation, std::string error);
+    FakeShell& set_primary_monitor(std::optional<MonitorGeometry> monitor);
+
+    // Runs the work queued from other threads, in order, on the calling thread.
+    void drain_main_thread();
+    // After this, work from other threads is refused as it is once a real event loop has ended.
+    void end_event_loop();
+
+    std::optional<Window> window(const std::string& label);
+    std::vector<std::string> operations();  // "show main", "destroy settings", ... in call order
+    std::vector<Emitted> emitted();
+    std::vector<int> exit_requests();
+    int state_saves();
+    std::vector<std::string> opened_urls();
+
+    std::vector<std::string> window_labels() override;
+    bool has_window(const std::string& label) override;
+    ShellResult<platform::Hwnd> native_handle(const std::string& label) override;
+    ShellResult<void> show(const std::string& label) override;
+    ShellResult<void> hide(const std::string& label) override;
+    ShellResult<void> unminimize(const std::string& label) override;
+    ShellResult<void> set_focus(const std::string& label) override;
+    ShellResult<void> close(const std::string& label) override;
+    ShellResult<void> destroy(const std::string& label) override;
+    ShellResult<void> create_external_window(const WindowOptions& options,
+                                             NavigationHook navigation) override;
+    std::optional<MonitorGeometry> primary_monitor() override;
+    ShellResult<void> emit(const std::string& event, const nlohmann::json& payload) override;
+    ShellResult<void> run_on_main_thread(std::function<void()> task) override;
+    void request_exit(int code) override;
+    ShellResult<void> save_window_state() override;
+    ShellResult<void> open_url(const std::string& url) override;
 
 private:
+    // Records the operation; the configured failure, or the window missing, answers an error.
+    ShellResult<Window*> window_operation(const std::string& operation, const std::string& label);
+    std::optional<std::string> failure_of(const std::string& operation);
+
     std::mutex mutex_;
-    std::map<std::string, platform::Hwnd> windows_;
+    std::thread::id main_thread_;
+    std::map<std::string, Window> windows_;
+    std::map<std::string, std::string> failures_;
+    std::vector<std::string> operations_;
+    std::vector<Emitted> emitted_;
+    std::vector<int> exit_requests_;
+    int state_saves_ = 0;
+    std::vector<std::string> opened_urls_;
+    std::optional<MonitorGeometry> primary_monitor_;
+    std::deque<std::function<void()>> main_queue_;
+    bool loop_ended_ = false;
+    platform::Hwnd next_handle_ = 0x10000;
 };
 
 }  // namespace nivolet::shell::fake
