@@ -1,0 +1,67 @@
+// A recording stand-in for the shell's page API, injected before the page scripts. Every invoke is
+// recorded; replies are scripted per command:
+//   { value: V }   resolve with V
+//   { error: T }   reject with the text T
+//   { defer: true } keep the call pending until the test settles it
+//   { fn: (args) => reply }   (set from inside the page) compute one of the above per call
+// A command without a script rejects as the shell rejects unknown names.
+// Runs inside the page: it must not use anything from its module.
+export function pageApiStandIn({ label, storage, replies }) {
+    if (!sessionStorage.getItem("standIn.seeded")) {
+        sessionStorage.setItem("standIn.seeded", "1");
+        localStorage.clear();
+        for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
+    }
+
+    const calls = [];
+    const scripted = new Map(Object.entries(replies));
+    const pending = [];
+    const listeners = new Map();
+
+    function answer(reply, args) {
+        const resolved = typeof reply.fn === "function" ? reply.fn(args) : reply;
+        if (resolved.defer) return null;
+        if ("error" in resolved) return Promise.reject(resolved.error);
+        return Promise.resolve(structuredClone(resolved.value));
+    }
+
+    const api = Object.freeze({
+        label,
+        invoke(command, args = {}) {
+            const call = { command, args: structuredClone(args) };
+            calls.push(call);
+            if (!scripted.has(command)) return Promise.reject(`Command ${command} not found`);
+            const settled = answer(scripted.get(command), call.args);
+            if (settled) return settled;
+            return new Promise((resolve, reject) => pending.push({ call, resolve, reject }));
+        },
+        listen(event, handler) {
+            if (!listeners.has(event)) listeners.set(event, new Set());
+            listeners.get(event).add(handler);
+            return Promise.resolve(() => listeners.get(event).delete(handler));
+        },
+    });
+    Object.defineProperty(window, "__NIVOLET__", { value: api, enumerable: true });
+
+    function takePending(command, index) {
+        const matching = pending.filter((entry) => entry.call.command === command);
+        const entry = matching[index];
+        if (!entry) throw new Error(`no pending ${command} #${index}`);
+        pending.splice(pending.indexOf(entry), 1);
+        return entry;
+    }
+
+    window.__standIn = {
+        calls,
+        callsOf: (command) => calls.filter((call) => call.command === command).map((call) => call.args),
+        commands: () => calls.map((call) => call.command),
+        reply: (command, reply) => scripted.set(command, reply),
+        pendingCount: (command) => pending.filter((entry) => entry.call.command === command).length,
+        resolve: (command, index, value) => takePending(command, index).resolve(value),
+        reject: (command, index, text) => takePending(command, index).reject(text),
+        listenerCount: (event) => listeners.get(event)?.size ?? 0,
+        emit: (event, payload = null) => {
+            for (const handler of listeners.get(event) ?? []) handler(payload);
+        },
+    };
+}
