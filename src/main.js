@@ -605,6 +605,15 @@ function createBarPage(api, doc, storage) {
     };
 }
 
+// A failure to listen leaves the bar working without that event.
+function listenQuietly(api, event, handler) {
+    try {
+        Promise.resolve(api.listen(event, handler)).catch(() => {});
+    } catch {
+        // as above
+    }
+}
+
 async function start(api) {
     const page = createBarPage(api, document, window.localStorage);
     const strip = document.getElementById("tabs");
@@ -614,12 +623,11 @@ async function start(api) {
     document.getElementById("mode").addEventListener("click", page.onModeClick);
 
     strip.addEventListener("wheel", page.onStripWheel, { passive: false });
-    const ignore = () => {};
-    Promise.resolve(api.listen("window:moved", () => page.follow())).catch(ignore);
+    listenQuietly(api, "window:moved", () => page.follow());
     document.addEventListener("pointerup", page.onPointerRelease);
 
     await page.hydrateRegistered();
-    Promise.resolve(api.listen("registered-changed", () => page.refreshRegistered())).catch(ignore);
+    listenQuietly(api, "registered-changed", () => page.refreshRegistered());
 
     page.poll();
     setInterval(page.poll, POLL_INTERVAL_MS);
