@@ -12,8 +12,8 @@
 #include "platform/types.h"
 
 // The system facade: processes, registry, known folders, system times, memory, tick count, preferred UI
-// languages, message texts, child processes and shell execute. Texts are UTF-8 unless a rule must see the
-// system's UTF-16 itself (message texts, registry data).
+// languages, message texts, child processes, shell execute and the file manager. Texts are UTF-8 unless a
+// rule must see the system's UTF-16 itself (message texts, registry data).
 namespace nivolet::platform {
 
 enum class MessageTable {
@@ -110,6 +110,14 @@ public:
     [[nodiscard]] virtual OsResult<std::filesystem::path> roaming_app_data_folder() = 0;
     // The current user's temporary folder (GetTempPathW).
     [[nodiscard]] virtual OsResult<std::filesystem::path> temp_folder() = 0;
+};
+
+class FileManagerApi {
+public:
+    virtual ~FileManagerApi() = default;
+
+    // Shows the folder in the system's file manager without waiting for it.
+    [[nodiscard]] virtual IoResult<void> show_folder(const std::filesystem::path& folder) = 0;
 };
 
 }  // namespace nivolet::platform

@@ -123,4 +123,23 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::string path_to_utf8_lossy(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::wstring& native = path.native();
+    return utf16_to_utf8_lossy(
+        std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
+#else
+    return utf16_to_utf8_lossy(utf8_to_utf16_lossy(path.native()));
+#endif
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+#ifdef _WIN32
+    const std::u16string units = utf8_to_utf16_lossy(text);
+    return std::filesystem::path(std::wstring(units.begin(), units.end()));
+#else
+    return std::filesystem::path(std::string(text));
+#endif
+}
+
 }  // namespace nivolet::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,5 +13,10 @@ std::string utf16_to_utf8_lossy(std::u16string_view text);
 std::optional<std::string> utf16_to_utf8_strict(std::u16string_view text);
 std::u16string utf8_to_utf16_lossy(std::string_view text);
 bool is_valid_utf8(std::string_view bytes);
+
+// A path as UTF-8 text (invalid units replaced), and a path from UTF-8 text, whatever the platform's own
+// encoding of paths.
+std::string path_to_utf8_lossy(const std::filesystem::path& path);
+std::filesystem::path path_from_utf8(std::string_view text);
 
 }  // namespace nivolet::platform

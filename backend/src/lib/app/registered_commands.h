@@ -1,0 +1,13 @@
+#pragma once
+
+#include "lib/app/dispatcher.h"
+#include "lib/data/data_folder.h"
+#include "platform/system.h"
+
+namespace nivolet::app {
+
+// get_registered and set_registered over "registered.json" in the data folder.
+void provide_registered_commands(Dispatcher& dispatcher, const data::DataFolderPlatform& data_folder,
+                                 platform::MessageApi& messages);
+
+}  // namespace nivolet::app

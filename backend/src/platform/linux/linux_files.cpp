@@ -1,0 +1,120 @@
+#include "platform/linux/linux_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "platform/linux/file_descriptor.h"
+
+namespace nivolet::platform::linux_binding {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::unexpected<IoError> last_errno() {
+    return std::unexpected(IoError::os(static_cast<std::uint32_t>(errno)));
+}
+
+IoResult<void> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return last_errno();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+IoResult<void> write_with_flags(const std::filesystem::path& path, std::string_view bytes, int flags) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, kNewFileMode));
+    if (!file.valid()) return last_errno();
+    if (auto written = write_all(file.get(), bytes); !written) return written;
+    if (!file.close()) return last_errno();
+    return {};
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+IoResult<std::string> LinuxFiles::read_file(const std::filesystem::path& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return last_errno();
+    std::string bytes;
+    std::array<char, kReadChunk> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return last_errno();
+        }
+        if (got == 0) return bytes;
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+IoResult<void> LinuxFiles::write_file(const std::filesystem::path& path, std::string_view bytes) {
+    return write_with_flags(path, bytes, O_TRUNC);
+}
+
+IoResult<void> LinuxFiles::append_file(const std::filesystem::path& path, std::string_view bytes) {
+    return write_with_flags(path, bytes, O_APPEND);
+}
+
+IoResult<void> LinuxFiles::replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    {
+        FileDescriptor file(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.valid()) return last_errno();
+        if (::fsync(file.get()) != 0) return last_errno();
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return last_errno();
+    // The rename itself reaches the disk with the folder's entry; a folder that cannot be synced still
+    // holds the new file.
+    const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) (void)::fsync(dir.get());
+    return {};
+}
+
+IoResult<void> LinuxFiles::remove_file(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0) return last_errno();
+    return {};
+}
+
+IoResult<void> LinuxFiles::create_dir_all(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return std::unexpected(IoError::os(static_cast<std::uint32_t>(error.value())));
+    return {};
+}
+
+IoResult<std::vector<DirEntry>> LinuxFiles::read_dir(const std::filesystem::path& path) {
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return last_errno();
+    std::vector<DirEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) return last_errno();
+            return entries;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        entries.push_back(DirEntry{std::filesystem::path(name)});
+    }
+}
+
+}  // namespace nivolet::platform::linux_binding
