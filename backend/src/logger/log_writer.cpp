@@ -166,10 +166,8 @@ void purge_old_logs(int days) {
     purge_old_logs_in({platform.clock, {platform.folders, platform.files}}, days);
 }
 
-void open_logs(platform::FileManagerApi& file_manager) {
-    const auto folder = logs_dir();
-    if (folder.empty()) return;
-    (void)file_manager.show_folder(folder);
+void open_logs(const data::DataFolderPlatform& data_folder, platform::FileManagerApi& file_manager) {
+    (void)file_manager.show_folder(logs_dir_in(data_folder));
 }
 
 void flush_log_for_tests() {

@@ -39,8 +39,8 @@ std::filesystem::path logs_dir_in(const data::DataFolderPlatform& platform);
 // Deletes log files of days older than `days` (the set-up step passes 14); never fails, logs nothing.
 void purge_old_logs(int days);
 
-// Shows the logs folder in the file manager; a failure is ignored.
-void open_logs(platform::FileManagerApi& file_manager);
+// Shows the logs folder of the data folder in the file manager; a failure is ignored.
+void open_logs(const data::DataFolderPlatform& data_folder, platform::FileManagerApi& file_manager);
 
 // Tests only: returns once every line written before the call has been handled by the writer thread.
 void flush_log_for_tests();

@@ -110,9 +110,9 @@ TEST_F(LogWriterTest, LogsFolderLiesInTheDataFolderAndIsCreated) {
 
 TEST_F(LogWriterTest, OpenLogsShowsTheLogsFolderAndIgnoresFailures) {
     platform::sim::SimFileManager file_manager;
-    open_logs(file_manager);
+    open_logs(data_folder, file_manager);
     file_manager.fail(platform::IoError::described("program not found"));
-    open_logs(file_manager);
+    open_logs(data_folder, file_manager);
     EXPECT_EQ(file_manager.shown(), std::vector<fs::path>{logs_folder()});
     EXPECT_TRUE(fs::is_directory(logs_folder()));
 }

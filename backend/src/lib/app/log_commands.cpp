@@ -4,7 +4,8 @@
 
 namespace nivolet::app {
 
-void provide_log_commands(Dispatcher& dispatcher, platform::FileManagerApi& file_manager) {
+void provide_log_commands(Dispatcher& dispatcher, const data::DataFolderPlatform& data_folder,
+                          platform::FileManagerApi& file_manager) {
     dispatcher.provide("log_event", [](CommandCall& call) -> shell::Reply {
         const auto level = call.text("level");
         if (!level) return std::unexpected(level.error());
@@ -13,8 +14,8 @@ void provide_log_commands(Dispatcher& dispatcher, platform::FileManagerApi& file
         logger::write_log(*level, *message);
         return nullptr;
     });
-    dispatcher.provide("open_logs", [&file_manager](CommandCall&) -> shell::Reply {
-        logger::open_logs(file_manager);
+    dispatcher.provide("open_logs", [data_folder, &file_manager](CommandCall&) -> shell::Reply {
+        logger::open_logs(data_folder, file_manager);
         return nullptr;
     });
 }

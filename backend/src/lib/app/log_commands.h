@@ -1,11 +1,13 @@
 #pragma once
 
 #include "lib/app/dispatcher.h"
+#include "lib/data/data_folder.h"
 #include "platform/system.h"
 
 namespace nivolet::app {
 
 // log_event (a page's line, written as it came) and open_logs.
-void provide_log_commands(Dispatcher& dispatcher, platform::FileManagerApi& file_manager);
+void provide_log_commands(Dispatcher& dispatcher, const data::DataFolderPlatform& data_folder,
+                          platform::FileManagerApi& file_manager);
 
 }  // namespace nivolet::app

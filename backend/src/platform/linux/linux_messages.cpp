@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/linux/linux_registry.h"
 #include "platform/utf.h"
 #include "platform/win32_constants.h"
 
@@ -21,12 +22,22 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 6> kResultCodeTexts{
     {kEnotimplHresult, "Not implemented"},
 }};
 
+// Codes of the Linux bindings' own, outside the errno range.
+constexpr std::array<std::pair<std::uint32_t, const char*>, 1> kBindingCodeTexts{{
+    {kNoRegistry, "This system has no setting to always run a program as administrator"},
+}};
+
 }  // namespace
 
 std::expected<std::u16string, std::uint32_t> LinuxMessages::format_message(std::uint32_t code,
                                                                            MessageTable table) {
     if (table == MessageTable::system) {
         for (const auto& [known, text] : kResultCodeTexts) {
+            if (known == code) return utf8_to_utf16_lossy(text);
+        }
+    }
+    if (table == MessageTable::system) {
+        for (const auto& [known, text] : kBindingCodeTexts) {
             if (known == code) return utf8_to_utf16_lossy(text);
         }
     }

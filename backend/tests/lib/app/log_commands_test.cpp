@@ -18,7 +18,7 @@ class LogCommandsTest : public ::testing::Test,
 protected:
     LogCommandsTest() {
         clock.set_now(testing::utc_instant(2026, 12, 14, 9, 0, 1, std::chrono::microseconds{2'000}));
-        provide_log_commands(dispatcher, file_manager);
+        provide_log_commands(dispatcher, data_folder, file_manager);
     }
 
     platform::sim::SimFileManager file_manager;
