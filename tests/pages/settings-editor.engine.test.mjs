@@ -121,6 +121,12 @@ test("rows show their name, match, options and switch; the alignment is dimmed o
         assert.deepEqual(look.tooltips, ["감지 on/off", "삭제"]);
         assert.deepEqual(look.optionLabels, ["✕ 동작", "크기", "정렬"]);
         assert.equal(look.matchLine, "매칭: Code.exe");
+        const deleteColour = () =>
+            settings.evaluate(() => getComputedStyle(document.querySelector("#list .del")).color);
+        const before = await deleteColour();
+        await settings.page.hover("#list .del");
+        assert.equal(await deleteColour(), "rgb(245, 115, 111)");
+        assert.notEqual(before, "rgb(245, 115, 111)");
     });
 });
 
@@ -207,6 +213,11 @@ test("the manual entry adds a trimmed row, clears the fields and redraws; blanks
     await withSettings({ storage: { "qv.registered": JSON.stringify([CODE_ROW]) } }, async (settings) => {
         await recordCacheAtSave(settings);
         await settings.click(".manual summary");
+        const addLook = await settings.evaluate(() => {
+            const style = getComputedStyle(document.getElementById("add"));
+            return [style.backgroundColor, style.color];
+        });
+        assert.deepEqual(addLook, ["rgb(76, 139, 245)", "rgb(255, 255, 255)"], "the add button is the primary one");
         const blanks = [
             ["", "Code.exe"],
             ["Code", ""],

@@ -367,6 +367,23 @@ test("the page's context menu is suppressed except over text fields", async () =
     });
 });
 
+test("in the smallest window the list keeps room of its own", async () => {
+    const rows = Array.from({ length: 30 }, (_, i) => ({ id: `u${i}`, name: `Program ${i}`, match: `p${i}.exe` }));
+    const windows = Array.from({ length: 60 }, (_, i) => ({ hwnd: i, title: "t", pid: i, process: `p-${i}.exe`, path: "" }));
+    const replies = { get_registered: { value: JSON.stringify(rows) }, list_windows: { value: windows } };
+    await withSettings({ replies }, async (settings) => {
+        await settings.page.setViewportSize({ width: 520, height: 420 });
+        const layout = await settings.evaluate(() => ({
+            list: document.getElementById("list").getBoundingClientRect().height,
+            picker: document.getElementById("picker").getBoundingClientRect().height,
+            bodyHeight: document.body.scrollHeight,
+        }));
+        assert.ok(layout.list >= 100, `list ${layout.list}px`);
+        assert.ok(layout.picker >= 36, `picker ${layout.picker}px`);
+        assert.equal(layout.bodyHeight, 420);
+    });
+});
+
 test("the column fills the window: the list scrolls, the picker stops at 150px, footer and about at the bottom", async () => {
     const rows = Array.from({ length: 30 }, (_, i) => ({ id: `u${i}`, name: `Program ${i}`, match: `p${i}.exe`, enabled: true }));
     const windows = Array.from({ length: 60 }, (_, i) => ({ hwnd: i, title: "t", pid: i, process: `program-${i}.exe`, path: "" }));
