@@ -117,9 +117,9 @@ export function labelAll(process, title) {
     return `${name}${LABEL_JOINER}${segment}`;
 }
 
-// The program's own executable is app.exe or nivolet.exe on Windows; the Linux build has no extension.
+// The program's own executable is app.exe or nivolet.exe, in any letter case.
 export function isOwnWindow(win) {
-    return /^(app|nivolet)(\.exe)?$/i.test(String(win?.process ?? ""));
+    return /^(app|nivolet)\.exe$/i.test(String(win?.process ?? ""));
 }
 
 export function errorText(error) {
