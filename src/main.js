@@ -1,4 +1,6 @@
-// The bar page: which windows become tabs, how they are labelled and drawn, and what a tab does.
+// The bar page: which windows become tabs, how they are labelled and drawn, and what a tab does; the bar's
+// own window (drag, docking, resize settling, its buttons), further bars and the remembered session, and the
+// start-up sequence with the warm-up gate of "main".
 // The pure rules are exported so that they load without a page; the page itself starts only when the
 // shell's page API is present.
 
@@ -9,10 +11,24 @@ export const KEY_MODE = "qv.mode";
 export const KEY_THEME = "qv.theme";
 export const KEY_THEME_MODE = "qv.themeMode";
 export const KEY_WEIGHT = "qv.weight";
+export const KEY_BARS = "qv.bars";
+
+export const MAIN_LABEL = "main";
+export const SETTINGS_LABEL = "settings";
 
 export const POLL_INTERVAL_MS = 1200;
 export const FOLLOW_DELAY_MS = 24;
 export const DETACH_TOLERANCE_PX = 6;
+export const RESIZE_SETTLE_MS = 120;
+export const SAVE_DEBOUNCE_MS = 400;
+export const NEW_BAR_SAVE_DELAY_MS = 700;
+export const MAIN_SAVE_INTERVAL_MS = 4000;
+export const RESTORE_PAUSE_MS = 300;
+export const HEARTBEAT_MS = 60000;
+export const RESERVE_CHECKS_MS = Object.freeze([800, 2500]);
+export const FOCUS_LOG_GAP_MS = 400;
+// size and position
+export const WINDOW_STATE_FLAGS = 3;
 const DEFAULT_WEIGHT = "500";
 
 export const MODE_REGISTERED = "registered";
@@ -45,6 +61,12 @@ export const HINT = Object.freeze({
     attachFailed: "배치 오류: ",
     closeFailed: "닫기 오류: ",
     menuFailed: "메뉴 오류: ",
+    settingsMissing: "설정 창을 찾을 수 없습니다.",
+    settingsFailed: "설정 열기 오류: ",
+    dockFailed: "도킹 오류: ",
+    minimizeFailed: "최소화 오류: ",
+    newBarFailed: "새 창 오류: ",
+    warmingUp: "시스템 안정화 대기 중…",
 });
 
 const LABEL_JOINER = " · ";
@@ -246,6 +268,165 @@ export function themeVariables(theme, weight) {
     ];
 }
 
+// ---- window controls -----------------------------------------------------------------------------------
+
+// Presses on these never move the bar: they belong to a control.
+const NO_DRAG_CLASSES = ["tab", "tbtn", "wbtn", "dock"];
+const NO_DRAG_TAGS = ["INPUT", "TEXTAREA", "SELECT", "A"];
+const PRIMARY_BUTTON = 0;
+
+// `path` runs from the pressed element up to, not including, the bar strip; each entry is
+// { tagName, classes }. The grip, the empty parts of the tab strip and the strip itself are drag surface.
+export function pressStartsDrag(button, path) {
+    if (button !== PRIMARY_BUTTON) return false;
+    return !path.some(
+        ({ tagName, classes }) =>
+            NO_DRAG_TAGS.includes(String(tagName).toUpperCase()) ||
+            classes.some((name) => NO_DRAG_CLASSES.includes(name)),
+    );
+}
+
+// The focus log keeps to one line per 400 ms and counts what it skipped in between.
+export function focusLogStep(throttle, gained, now) {
+    if (now - throttle.lastFocusLog < FOCUS_LOG_GAP_MS) {
+        return { line: null, lastFocusLog: throttle.lastFocusLog, focusBurst: throttle.focusBurst + 1 };
+    }
+    const skipped = throttle.focusBurst > 0 ? ` (+${throttle.focusBurst} skipped)` : "";
+    return { line: `focus ${gained ? "gained" : "lost"}${skipped}`, lastFocusLog: now, focusBurst: 0 };
+}
+
+// ---- bars and session ----------------------------------------------------------------------------------
+
+const BAR_LABEL_PREFIX = "bar-";
+const BAR_LABEL_DIGITS = 6;
+const BAR_LABEL_FORM = /^bar-[0-9a-z]{0,6}$/;
+export const NEW_BAR_OFFSET = Object.freeze({ x: 36, y: 44 });
+
+export const BAR_WINDOW_OPTIONS = Object.freeze({
+    url: "index.html",
+    width: 900,
+    height: 36,
+    decorations: false,
+    alwaysOnTop: true,
+    resizable: true,
+    focus: false,
+    title: "Nivolet",
+});
+
+// "bar-" and the base-36 digits after the point of a fraction in [0, 1), at most six.
+export function newBarLabel(fraction) {
+    const text = fraction.toString(36);
+    const point = text.indexOf(".");
+    const digits = point === -1 ? "" : text.slice(point + 1, point + 1 + BAR_LABEL_DIGITS);
+    return BAR_LABEL_PREFIX + digits;
+}
+
+export function isBarLabel(label) {
+    return typeof label === "string" && BAR_LABEL_FORM.test(label);
+}
+
+export function parseBars(text) {
+    if (!isNonEmptyText(text)) return [];
+    try {
+        const value = JSON.parse(text);
+        return Array.isArray(value) ? value : [];
+    } catch {
+        return [];
+    }
+}
+
+export function barsWith(list, label) {
+    return list.includes(label) ? list : [...list, label];
+}
+
+export function barsWithout(list, label) {
+    return list.filter((entry) => entry !== label);
+}
+
+// Only labels of the bar form are reopened: anything else in the list would open a bar page under the label
+// of another window, or of none the program knows.
+export function restorableBars(list) {
+    return list.filter(isBarLabel);
+}
+
+// A new bar opens 36 right of and 44 below its parent's top-left corner, in logical pixels.
+export function newBarPosition(outer, scale) {
+    return {
+        x: Math.round(outer.x / scale) + NEW_BAR_OFFSET.x,
+        y: Math.round(outer.y / scale) + NEW_BAR_OFFSET.y,
+    };
+}
+
+// Reopens the remembered bars one after another, 300 ms apart; a label that fails to open does not hold
+// back the others.
+export async function restoreBars(labels, { createBar, sleep }) {
+    const plan = restorableBars(labels);
+    for (const [index, label] of plan.entries()) {
+        try {
+            await createBar(label);
+        } catch {
+            // the label stays remembered and is tried again at the next start
+        }
+        if (index < plan.length - 1) await sleep(RESTORE_PAUSE_MS);
+    }
+}
+
+// ---- warm-up gate --------------------------------------------------------------------------------------
+
+const LOAD_BASELINE_PAUSE_MS = 300;
+const WARMUP_UPTIME_LIMIT_S = 180;
+const WARMUP_SAMPLE_MS = 1500;
+const WARMUP_CAP_MS = 30000;
+const CALM_CPU_PERCENT = 50;
+const CALM_SAMPLES_NEEDED = 2;
+
+function figure(value) {
+    return typeof value === "number" && Number.isFinite(value) ? String(Math.round(value)) : "?";
+}
+
+export function loadLine(sample) {
+    return `system_load cpu=${figure(sample?.cpu)}% mem=${figure(sample?.mem)}% uptime=${figure(sample?.uptime)}s`;
+}
+
+export function warmupDoneLine(elapsedMs, sample) {
+    return `warmup done +${Math.round(elapsedMs / 1000)}s cpu=${figure(sample?.cpu)}%`;
+}
+
+// A cpu of -1 means no figure, which is not calm.
+export function isCalm(sample) {
+    return typeof sample?.cpu === "number" && sample.cpu >= 0 && sample.cpu < CALM_CPU_PERCENT;
+}
+
+// Right after a boot, "main" holds its heavy start work back until the processor has calmed down: two
+// samples in a row below 50 %, 1500 ms apart, for at most 30 s.
+export async function warmupGate({ invoke, sleep, now, setHint, logEvent }) {
+    const sample = async () => {
+        try {
+            const answer = await invoke("system_load");
+            return answer && typeof answer === "object" ? answer : null;
+        } catch {
+            return null;
+        }
+    };
+    await sample(); // only sets the baseline
+    await sleep(LOAD_BASELINE_PAUSE_MS);
+    let last = await sample();
+    logEvent("INFO", loadLine(last));
+    if (!last || last.uptime > WARMUP_UPTIME_LIMIT_S) return;
+
+    setHint(HINT.warmingUp);
+    const startedAt = now();
+    let calm = 0;
+    while (now() - startedAt < WARMUP_CAP_MS) {
+        await sleep(WARMUP_SAMPLE_MS);
+        last = await sample();
+        calm = isCalm(last) ? calm + 1 : 0;
+        if (calm >= CALM_SAMPLES_NEEDED) break;
+    }
+    setHint("");
+    logEvent("INFO", warmupDoneLine(now() - startedAt, last));
+}
+
 // ---- the page ------------------------------------------------------------------------------------------
 
 function createBarPage(api, doc, storage) {
@@ -266,18 +447,23 @@ function createBarPage(api, doc, storage) {
         iconPending: new Set(),
         followQueued: false,
         attachCount: 0,
+        dragMoveQueued: false,
+        dragPointer: null,
+        dragCount: 0,
+        resizeTimer: null,
+        lastFocusLog: 0,
+        focusBurst: 0,
+        saveTimer: null,
     };
 
+    const barStrip = doc.querySelector(".tabbar");
     const strip = doc.getElementById("tabs");
     const hint = doc.getElementById("hint");
     const modeButton = doc.getElementById("mode");
 
+    // logging never breaks the page
     function logEvent(level, message) {
-        try {
-            Promise.resolve(api.invoke("log_event", { level, msg: `[${WIN_LABEL}] ${message}` })).catch(() => {});
-        } catch {
-            // logging never breaks the page
-        }
+        invokeQuietly(api, "log_event", { level, msg: `[${WIN_LABEL}] ${message}` });
     }
 
     function setHint(text) {
@@ -584,8 +770,236 @@ function createBarPage(api, doc, storage) {
         poll();
     }
 
+    // the bar's own window
+
+    function setNoActivate() {
+        invokeQuietly(api, "set_no_activate", {}, (error) =>
+            logEvent("ERROR", `set_no_activate call failed: ${errorText(error)}`),
+        );
+    }
+
+    function reserveIfDocked() {
+        invokeQuietly(api, "reserve_if_docked");
+    }
+
+    async function dockSide(mode) {
+        try {
+            await api.invoke("dock_side", { mode });
+        } catch (error) {
+            setHint(HINT.dockFailed + errorText(error));
+            return;
+        }
+        follow();
+        saveState();
+    }
+
+    async function minimizeOthers() {
+        try {
+            await api.invoke("minimize_others", { keep: [] });
+        } catch (error) {
+            setHint(HINT.minimizeFailed + errorText(error));
+        }
+    }
+
+    async function windowExists(label) {
+        const labels = await api.invoke("plugin:window|get_all_windows");
+        return Array.isArray(labels) && labels.includes(label);
+    }
+
+    async function openSettings() {
+        try {
+            if (!(await windowExists(SETTINGS_LABEL))) {
+                setHint(HINT.settingsMissing);
+                return;
+            }
+            await api.invoke("plugin:window|show", { label: SETTINGS_LABEL });
+            await api.invoke("plugin:window|set_focus", { label: SETTINGS_LABEL });
+        } catch (error) {
+            setHint(HINT.settingsFailed + errorText(error));
+        }
+    }
+
+    // A failure of these reaches the page-wide handler, which logs it.
+    async function minimizeBar() {
+        await api.invoke("plugin:window|minimize", { label: WIN_LABEL });
+    }
+
+    async function toggleMaximize() {
+        await api.invoke("plugin:window|toggle_maximize", { label: WIN_LABEL });
+        follow();
+    }
+
+    function onResizeEvent() {
+        clearTimeout(state.resizeTimer);
+        state.resizeTimer = setTimeout(settleSize, RESIZE_SETTLE_MS);
+    }
+
+    // The bar folds back to its height (a snapped or maximised bar keeps its width), the attached window
+    // follows below it, and the new size is saved.
+    async function settleSize() {
+        state.resizeTimer = null;
+        try {
+            await api.invoke("collapse_self");
+        } catch {
+            // the bar keeps the size it has
+        }
+        follow();
+        saveState();
+    }
+
+    function onMoved() {
+        if (state.dragging) return;
+        follow();
+        saveState();
+    }
+
+    function onFocusChanged(gained) {
+        if (state.dragging) return;
+        const step = focusLogStep(state, gained === true, Date.now());
+        state.lastFocusLog = step.lastFocusLog;
+        state.focusBurst = step.focusBurst;
+        if (step.line) logEvent("DEBUG", step.line);
+    }
+
+    // dragging: the back end moves the bar to the cursor, at most once per display frame; no modal move loop
+
+    function pressPath(target) {
+        const path = [];
+        for (let node = target; node && node !== barStrip; node = node.parentElement) {
+            path.push({ tagName: node.tagName, classes: [...node.classList] });
+        }
+        return path;
+    }
+
+    async function onDragPress(event) {
+        if (state.dragging || !pressStartsDrag(event.button, pressPath(event.target))) return;
+        state.dragging = true;
+        state.dragCount += 1;
+        const ticket = state.dragCount;
+        state.dragPointer = event.pointerId;
+        try {
+            barStrip.setPointerCapture(event.pointerId);
+        } catch {
+            // without the capture the drag still ends, see onDragMove and the blur handler
+        }
+        try {
+            await api.invoke("begin_bar_drag");
+        } catch (error) {
+            logEvent("ERROR", `begin_bar_drag: ${errorText(error)}`);
+            if (state.dragging && state.dragCount === ticket) {
+                state.dragging = false;
+                releaseDragCapture();
+            }
+        }
+    }
+
+    function onDragMove(event) {
+        if (!state.dragging || event.pointerId !== state.dragPointer) return;
+        // No button held: the release happened where the page could not see it.
+        if (event.buttons === 0) {
+            endDrag();
+            return;
+        }
+        if (state.dragMoveQueued) return;
+        state.dragMoveQueued = true;
+        requestAnimationFrame(() => {
+            state.dragMoveQueued = false;
+            if (state.dragging) invokeQuietly(api, "bar_drag_move");
+        });
+    }
+
+    function onDragRelease(event) {
+        if (event.pointerId === state.dragPointer) endDrag();
+    }
+
+    // Also on a lost capture and on blur: a drag whose release never arrives must not stop polling and
+    // following for good.
+    function endDrag() {
+        if (!state.dragging) return;
+        state.dragging = false;
+        releaseDragCapture();
+        follow();
+        saveState();
+    }
+
+    function releaseDragCapture() {
+        try {
+            if (barStrip.hasPointerCapture(state.dragPointer)) barStrip.releasePointerCapture(state.dragPointer);
+        } catch {
+            // nothing was captured
+        }
+    }
+
+    // window state
+
+    function saveStateNow() {
+        invokeQuietly(api, "plugin:window-state|save_window_state", { flags: WINDOW_STATE_FLAGS });
+    }
+
+    function saveState() {
+        clearTimeout(state.saveTimer);
+        state.saveTimer = setTimeout(() => {
+            state.saveTimer = null;
+            saveStateNow();
+        }, SAVE_DEBOUNCE_MS);
+    }
+
+    // further bars
+
+    function loadBars() {
+        return parseBars(storage.getItem(KEY_BARS));
+    }
+
+    function saveBars(list) {
+        storage.setItem(KEY_BARS, JSON.stringify(list));
+    }
+
+    function addBar(label) {
+        saveBars(barsWith(loadBars(), label));
+    }
+
+    function removeBar(label) {
+        saveBars(barsWithout(loadBars(), label));
+    }
+
+    async function createBar(label, options = {}) {
+        if (await windowExists(label)) return;
+        await api.invoke("plugin:webview|create_webview_window", {
+            options: { label, ...BAR_WINDOW_OPTIONS, ...options },
+        });
+    }
+
+    async function openNewBar() {
+        try {
+            const label = newBarLabel(Math.random());
+            const outer = await api.invoke("plugin:window|outer_position", { label: WIN_LABEL });
+            const scale = await api.invoke("plugin:window|scale_factor", { label: WIN_LABEL });
+            addBar(label);
+            await createBar(label, newBarPosition(outer, scale));
+            setTimeout(saveStateNow, NEW_BAR_SAVE_DELAY_MS);
+        } catch (error) {
+            setHint(HINT.newBarFailed + errorText(error));
+        }
+    }
+
+    function restoreSession() {
+        return restoreBars(loadBars(), { createBar, sleep });
+    }
+
+    // Only a bar's own close button forgets it; "main" comes back at every start anyway.
+    async function closeBar() {
+        if (WIN_LABEL !== MAIN_LABEL) removeBar(WIN_LABEL);
+        await api.invoke("plugin:window|close", { label: WIN_LABEL });
+    }
+
+    function runWarmupGate() {
+        return warmupGate({ invoke: (command) => api.invoke(command), sleep, now: Date.now, setHint, logEvent });
+    }
+
     return {
         WIN_LABEL,
+        barStrip,
+        strip,
         state,
         logEvent,
         setHint,
@@ -602,7 +1016,39 @@ function createBarPage(api, doc, storage) {
         onPointerRelease,
         onStripWheel,
         onModeClick,
+        setNoActivate,
+        reserveIfDocked,
+        dockSide,
+        minimizeOthers,
+        openSettings,
+        minimizeBar,
+        toggleMaximize,
+        onResizeEvent,
+        onMoved,
+        onFocusChanged,
+        onDragPress,
+        onDragMove,
+        onDragRelease,
+        endDrag,
+        saveStateNow,
+        openNewBar,
+        restoreSession,
+        closeBar,
+        runWarmupGate,
     };
+}
+
+function sleep(ms) {
+    return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// One call whose answer nobody waits for; a failure goes to `onError` only.
+function invokeQuietly(api, command, args = {}, onError = () => {}) {
+    try {
+        Promise.resolve(api.invoke(command, args)).catch(onError);
+    } catch (error) {
+        onError(error);
+    }
 }
 
 // A failure to listen leaves the bar working without that event.
@@ -614,23 +1060,66 @@ function listenQuietly(api, event, handler) {
     }
 }
 
+// The start-up sequence. In "main" the buttons work at once, while polling, dragging, following after moves
+// and the reservation check wait for the warm-up gate.
 async function start(api) {
     const page = createBarPage(api, document, window.localStorage);
-    const strip = document.getElementById("tabs");
+    const isMain = page.WIN_LABEL === MAIN_LABEL;
+
+    document.addEventListener("contextmenu", (event) => event.preventDefault());
+    page.logEvent("INFO", "bar ready");
+    window.addEventListener("error", (event) =>
+        page.logEvent("ERROR", `js error: ${event.message} @ ${event.filename}:${event.lineno}:${event.colno}`),
+    );
+    window.addEventListener("unhandledrejection", (event) =>
+        page.logEvent("ERROR", `unhandledrejection: ${errorText(event.reason)}`),
+    );
+    // the last heartbeat in the log dates a freeze
+    setInterval(() => page.logEvent("DEBUG", "heartbeat"), HEARTBEAT_MS);
+    page.setNoActivate();
+    listenQuietly(api, "window:focus-changed", page.onFocusChanged);
 
     page.applyTheme();
     page.updateModeBtn();
-    document.getElementById("mode").addEventListener("click", page.onModeClick);
+    const buttons = [
+        ["minothers", () => page.minimizeOthers()],
+        ["dockL", () => page.dockSide("left")],
+        ["dockT", () => page.dockSide("full")],
+        ["dockR", () => page.dockSide("right")],
+        ["mode", () => page.onModeClick()],
+        ["gear", () => page.openSettings()],
+        ["plus", () => page.openNewBar()],
+        ["min", () => page.minimizeBar()],
+        ["max", () => page.toggleMaximize()],
+        ["close", () => page.closeBar()],
+    ];
+    for (const [id, action] of buttons) document.getElementById(id).addEventListener("click", action);
 
-    strip.addEventListener("wheel", page.onStripWheel, { passive: false });
-    listenQuietly(api, "window:moved", () => page.follow());
+    if (isMain) {
+        await page.runWarmupGate();
+        page.restoreSession();
+    }
+
+    page.strip.addEventListener("wheel", page.onStripWheel, { passive: false });
+    listenQuietly(api, "window:moved", () => page.onMoved());
+    listenQuietly(api, "window:resized", () => page.onResizeEvent());
+
+    page.barStrip.addEventListener("pointerdown", page.onDragPress);
+    page.barStrip.addEventListener("lostpointercapture", page.endDrag);
+    window.addEventListener("pointermove", page.onDragMove);
+    window.addEventListener("pointerup", page.onDragRelease);
+    window.addEventListener("pointercancel", page.onDragRelease);
+    window.addEventListener("blur", page.endDrag);
     document.addEventListener("pointerup", page.onPointerRelease);
 
     await page.hydrateRegistered();
     listenQuietly(api, "registered-changed", () => page.refreshRegistered());
+    if (isMain) listenQuietly(api, "tray-new-bar", () => page.openNewBar());
 
     page.poll();
     setInterval(page.poll, POLL_INTERVAL_MS);
+    if (isMain) setInterval(page.saveStateNow, MAIN_SAVE_INTERVAL_MS);
+    for (const delay of RESERVE_CHECKS_MS) setTimeout(page.reserveIfDocked, delay);
 }
 
 if (typeof window !== "undefined" && window.__NIVOLET__) {

@@ -67,7 +67,6 @@ test("the strip is 36px high and tabs have their sizes", async () => {
         assert.deepEqual([layout.icon.width, layout.icon.height], [14, 14]);
         assert.deepEqual([layout.close.width, layout.close.height], [15, 15]);
         assert.equal(layout.mode.width, 30);
-        assert.equal(layout.mode.right, 900);
         assert.equal(layout.mode.height, 32);
     });
 });

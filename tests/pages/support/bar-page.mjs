@@ -25,7 +25,7 @@ const CHROMIUM_FLAGS = [
 
 const CLOCK_START = Date.UTC(2026, 0, 5, 9, 0, 0);
 
-// Replies of a quiet back end: no file yet, no windows, no icons.
+// Replies of a quiet back end: no file yet, no windows, no icons, a computer up for a day and idle.
 export const QUIET_BACK_END = {
     log_event: { value: null },
     get_registered: { value: "" },
@@ -33,7 +33,28 @@ export const QUIET_BACK_END = {
     list_windows: { value: [] },
     get_icon: { value: null },
     get_window_rect: { value: null },
+    set_no_activate: { value: null },
+    system_load: { value: { cpu: 3, mem: 41, uptime: 86400 } },
+    reserve_if_docked: { value: null },
+    begin_bar_drag: { value: null },
+    bar_drag_move: { value: null },
+    collapse_self: { value: null },
+    dock_side: { value: null },
+    minimize_others: { value: null },
+    "plugin:window-state|save_window_state": { value: null },
+    "plugin:window|outer_position": { value: { x: 0, y: 0 } },
+    "plugin:window|scale_factor": { value: 1 },
+    "plugin:window|show": { value: null },
+    "plugin:window|set_focus": { value: null },
+    "plugin:window|minimize": { value: null },
+    "plugin:window|toggle_maximize": { value: null },
 };
+
+// The windows the shell has made before any bar page runs.
+const CONFIGURED_WINDOWS = ["main", "settings", "update"];
+
+// The warm-up gate's first pause; with the quiet back end's uptime the gate ends after it.
+const LOAD_BASELINE_PAUSE_MS = 300;
 
 export function windowInfo(hwnd, process, title, path = `C:\\Programs\\${process}`) {
     return { hwnd, title, pid: hwnd + 1000, process, path };
@@ -53,7 +74,9 @@ export async function startBrowser() {
     });
     const blank = context.pages();
 
-    async function openBar({ label = "main", storage = {}, replies = {}, viewport } = {}) {
+    // `untilPolling`: return once the bar polls (for "main" after a warm-up gate that ends at once);
+    // otherwise once the page has started, with the clock still at the page's first instant.
+    async function openBar({ label = "main", storage = {}, replies = {}, windows, viewport, untilPolling = true } = {}) {
         const page = await context.newPage();
         if (viewport) await page.setViewportSize(viewport);
         const errors = [];
@@ -61,10 +84,23 @@ export async function startBrowser() {
         // Time stands still unless a test moves it: every timer of the page fires only when asked.
         await page.clock.install({ time: CLOCK_START });
         await page.clock.pauseAt(CLOCK_START + 1000);
-        await page.addInitScript(pageApiStandIn, { label, storage, replies: { ...QUIET_BACK_END, ...replies } });
+        const shellWindows = windows ?? [...new Set([...CONFIGURED_WINDOWS, label])];
+        await page.addInitScript(pageApiStandIn, {
+            label,
+            storage,
+            replies: { ...QUIET_BACK_END, ...replies },
+            windows: shellWindows,
+        });
         await page.goto(`${server.origin}/index.html`);
         const bar = new BarPage(page, errors);
-        await bar.waitForCalls("list_windows", 1);
+        await bar.waitForCalls("log_event", 1);
+        if (untilPolling) {
+            if (label === "main") {
+                await bar.waitForCalls("system_load", 1);
+                await page.clock.runFor(LOAD_BASELINE_PAUSE_MS);
+            }
+            await bar.waitForCalls("list_windows", 1);
+        }
         await bar.settle();
         return bar;
     }

@@ -4,9 +4,12 @@
 //   { error: T }   reject with the text T
 //   { defer: true } keep the call pending until the test settles it
 //   { fn: (args) => reply }   (set from inside the page) compute one of the above per call
-// A command without a script rejects as the shell rejects unknown names.
+// Given `windows` (the labels of the shell's windows), and unless scripted, a window table answers
+// "plugin:window|get_all_windows" (the labels), "plugin:webview|create_webview_window" (adds the label,
+// refuses one that exists) and "plugin:window|close" (removes it). Any other command without a script
+// rejects as the shell rejects unknown names.
 // Runs inside the page: it must not use anything from its module.
-export function pageApiStandIn({ label, storage, replies }) {
+export function pageApiStandIn({ label, storage, replies, windows }) {
     if (!sessionStorage.getItem("standIn.seeded")) {
         sessionStorage.setItem("standIn.seeded", "1");
         localStorage.clear();
@@ -17,6 +20,23 @@ export function pageApiStandIn({ label, storage, replies }) {
     const scripted = new Map(Object.entries(replies));
     const pending = [];
     const listeners = new Map();
+    const windowLabels = [...(windows ?? [])];
+
+    const shellWindows = !windows
+        ? {}
+        : {
+              "plugin:window|get_all_windows": () => [...windowLabels],
+              "plugin:webview|create_webview_window": ({ options }) => {
+                  if (windowLabels.includes(options.label)) throw `a window labelled ${options.label} exists already`;
+                  windowLabels.push(options.label);
+                  return null;
+              },
+              "plugin:window|close": ({ label: closing }) => {
+                  const index = windowLabels.indexOf(closing);
+                  if (index !== -1) windowLabels.splice(index, 1);
+                  return null;
+              },
+          };
 
     function answer(reply, args) {
         const resolved = typeof reply.fn === "function" ? reply.fn(args) : reply;
@@ -30,7 +50,14 @@ export function pageApiStandIn({ label, storage, replies }) {
         invoke(command, args = {}) {
             const call = { command, args: structuredClone(args) };
             calls.push(call);
-            if (!scripted.has(command)) return Promise.reject(`Command ${command} not found`);
+            if (!scripted.has(command)) {
+                if (!(command in shellWindows)) return Promise.reject(`Command ${command} not found`);
+                try {
+                    return Promise.resolve(shellWindows[command](call.args));
+                } catch (text) {
+                    return Promise.reject(text);
+                }
+            }
             const settled = answer(scripted.get(command), call.args);
             if (settled) return settled;
             return new Promise((resolve, reject) => pending.push({ call, resolve, reject }));
@@ -60,6 +87,7 @@ export function pageApiStandIn({ label, storage, replies }) {
         resolve: (command, index, value) => takePending(command, index).resolve(value),
         reject: (command, index, text) => takePending(command, index).reject(text),
         listenerCount: (event) => listeners.get(event)?.size ?? 0,
+        windows: () => [...windowLabels],
         emit: (event, payload = null) => {
             for (const handler of listeners.get(event) ?? []) handler(payload);
         },
