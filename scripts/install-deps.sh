@@ -15,11 +15,11 @@ packages=(
     nlohmann-json3-dev libfmt-dev libstb-dev libbrotli-dev libssl-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # the Linux program: shell and desktop binding
-    libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxres-dev
+    libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxres-dev libxcb-randr0-dev libxcb-res0-dev
     # the Windows build and its tests under Wine
     g++-mingw-w64-x86-64-posix wine wine64
     # tests: display, window manager, tray host, WebDriver, browser, loopback HTTPS server
-    xvfb xauth openbox x11-utils xdotool trayer webkit2gtk-driver chromium libcpp-httplib-dev
+    xvfb xauth openbox x11-utils x11-apps xdotool trayer webkit2gtk-driver chromium libcpp-httplib-dev
     imagemagick
     # pages
     nodejs

@@ -74,8 +74,13 @@ inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
+inline constexpr std::uint32_t kErrorInvalidParameter = 87;
+inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::uint32_t kErrorMrMidNotFound = 317;
 inline constexpr std::uint32_t kErrorInvalidWindowHandle = 1400;
+inline constexpr std::uint32_t kErrorInvalidMenuHandle = 1401;
+inline constexpr std::uint32_t kErrorInvalidIconHandle = 1414;
+inline constexpr std::uint32_t kErrorInvalidMonitorHandle = 1461;
 inline constexpr std::uint32_t kEnotimplHresult = 0x80004001;
 
 }  // namespace nivolet::platform

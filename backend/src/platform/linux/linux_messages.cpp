@@ -13,12 +13,17 @@ namespace {
 
 constexpr std::uint32_t kWin32Facility = 0x80070000;
 
-constexpr std::array<std::pair<std::uint32_t, const char*>, 6> kResultCodeTexts{{
+constexpr std::array<std::pair<std::uint32_t, const char*>, 11> kResultCodeTexts{{
     {0, "The operation completed successfully."},
     {kWin32Facility | kErrorAccessDenied, "Access is denied."},
     {kWin32Facility | kErrorInvalidHandle, "The handle is invalid."},
     {kWin32Facility | kErrorNotSupported, "The request is not supported."},
+    {kWin32Facility | kErrorInvalidParameter, "The parameter is incorrect."},
+    {kWin32Facility | kErrorInsufficientBuffer, "The data area passed to a system call is too small."},
     {kWin32Facility | kErrorInvalidWindowHandle, "Invalid window handle."},
+    {kWin32Facility | kErrorInvalidMenuHandle, "Invalid menu handle."},
+    {kWin32Facility | kErrorInvalidIconHandle, "Invalid icon handle."},
+    {kWin32Facility | kErrorInvalidMonitorHandle, "Invalid monitor handle."},
     {kEnotimplHresult, "Not implemented"},
 }};
 

@@ -1,0 +1,86 @@
+#include "platform/linux/x11_properties.h"
+
+#include <cstring>
+
+#include "platform/linux/x11_session.h"
+
+namespace nivolet::platform::linux_binding {
+namespace {
+
+// In 32-bit units: room for the largest icon sets programs publish.
+constexpr std::uint32_t kMaxPropertyLength = 16u * 1024u * 1024u;
+
+bool checked(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+    XcbReply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)};
+    return !error;
+}
+
+xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type,
+                                          const std::array<std::uint32_t, 5>& data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
+    return event;
+}
+
+}  // namespace
+
+std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    if (connection == nullptr || window == XCB_NONE || property == XCB_NONE) return std::nullopt;
+    const auto cookie =
+        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyLength);
+    XcbReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection, cookie, nullptr)};
+    if (!reply || reply->type == XCB_NONE) return std::nullopt;
+    PropertyValue value;
+    value.type = reply->type;
+    value.format = reply->format;
+    const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get());
+    if (length > 0) value.bytes.assign(data, data + length);
+    return value;
+}
+
+std::optional<std::vector<std::uint32_t>> get_items32(xcb_connection_t* connection, xcb_window_t window,
+                                                      xcb_atom_t property) {
+    auto value = get_property(connection, window, property);
+    if (!value || value->format != 32) return std::nullopt;
+    std::vector<std::uint32_t> items(value->bytes.size() / sizeof(std::uint32_t));
+    if (!items.empty()) std::memcpy(items.data(), value->bytes.data(), items.size() * sizeof(std::uint32_t));
+    return items;
+}
+
+bool set_items32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                 const std::vector<std::uint32_t>& items) {
+    if (connection == nullptr) return false;
+    return checked(connection,
+                   xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, window, property, type, 32,
+                                               static_cast<std::uint32_t>(items.size()), items.data()));
+}
+
+bool delete_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    if (connection == nullptr) return false;
+    return checked(connection, xcb_delete_property_checked(connection, window, property));
+}
+
+bool send_root_message(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                       const std::array<std::uint32_t, 5>& data) {
+    if (connection == nullptr) return false;
+    const auto event = client_message(window, type, data);
+    return checked(connection,
+                   xcb_send_event_checked(connection, 0, root,
+                                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                          reinterpret_cast<const char*>(&event)));
+}
+
+bool send_window_message(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                         const std::array<std::uint32_t, 5>& data) {
+    if (connection == nullptr) return false;
+    const auto event = client_message(window, type, data);
+    return checked(connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                      reinterpret_cast<const char*>(&event)));
+}
+
+}  // namespace nivolet::platform::linux_binding

@@ -1,0 +1,423 @@
+#include "platform/linux/x11_windows.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/linux/x11_properties.h"
+#include "platform/linux/x11_wait.h"
+#include "platform/utf.h"
+#include "platform/win32_constants.h"
+
+namespace nivolet::platform::linux_binding {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Requests to the window manager are answered in its own time: a synchronous call waits this long at most
+// for the change to show, and carries on when the window manager chose otherwise.
+constexpr auto kMoveSettleLimit = 300ms;
+constexpr auto kStateSettleLimit = 500ms;
+
+constexpr std::uint32_t kSourcePager = 2;  // EWMH source indication of a pager or taskbar
+constexpr std::uint32_t kNorthWestGravity = 1;
+constexpr std::uint32_t kMoveResizeX = 1u << 8;
+constexpr std::uint32_t kMoveResizeY = 1u << 9;
+constexpr std::uint32_t kMoveResizeWidth = 1u << 10;
+constexpr std::uint32_t kMoveResizeHeight = 1u << 11;
+constexpr std::uint32_t kMoveResizeSourceShift = 12;
+constexpr std::uint32_t kStateRemove = 0;
+constexpr std::uint32_t kStateAdd = 1;
+constexpr std::uint32_t kStackAbove = XCB_STACK_MODE_ABOVE;
+constexpr std::uint32_t kStackBelow = XCB_STACK_MODE_BELOW;
+
+constexpr std::int32_t kSwHide = 0;
+constexpr std::int32_t kSwShowMinimized = 2;
+constexpr std::int32_t kSwMaximize = 3;
+constexpr std::int32_t kSwShowMinNoActive = 7;
+constexpr std::int32_t kSwForceMinimize = 11;
+constexpr Hwnd kHwndTop = 0;
+constexpr Hwnd kHwndBottom = 1;
+constexpr double kBaseDpi = 96.0;
+
+enum class ShowChange { none, minimize, restore, maximize };
+
+ShowChange show_change(std::int32_t command) {
+    switch (command) {
+        case kSwMinimize:
+        case kSwShowMinimized:
+        case kSwShowMinNoActive:
+        case kSwForceMinimize:
+            return ShowChange::minimize;
+        case kSwRestore:
+        case kSwShowNormal:
+            return ShowChange::restore;
+        case kSwMaximize:
+            return ShowChange::maximize;
+        default:
+            return ShowChange::none;
+    }
+}
+
+std::string truncated_to_units(const std::string& text, std::int32_t capacity) {
+    if (capacity <= 0) return {};
+    std::u16string units = utf8_to_utf16_lossy(text);
+    if (units.size() > static_cast<std::size_t>(capacity - 1)) units.resize(static_cast<std::size_t>(capacity - 1));
+    return utf16_to_utf8_lossy(units);
+}
+
+// The factor GDK takes on X11 when the shell has not said: GDK_SCALE, a whole number, else 1.
+double environment_scale_factor() {
+    const char* text = std::getenv("GDK_SCALE");
+    if (text == nullptr) return 1.0;
+    const int scale = std::atoi(text);
+    return scale >= 1 ? static_cast<double>(scale) : 1.0;
+}
+
+OsError invalid_window() { return OsError{kErrorInvalidWindowHandle}; }
+
+}  // namespace
+
+X11Windows::X11Windows(std::shared_ptr<X11Session> session, std::shared_ptr<DesktopHooks> hooks)
+    : session_(std::move(session)), hooks_(std::move(hooks)) {}
+
+ClientReader X11Windows::reader() { return ClientReader(*session_, session_->connection()); }
+
+OsResult<void> X11Windows::enum_windows(const std::function<bool(Hwnd)>& visit) {
+    auto clients = reader().clients(true);
+    if (!clients) return std::unexpected(OsError{kErrorNotSupported});
+    // The stacking list runs bottom to top; the system's order is topmost first.
+    for (auto window = clients->rbegin(); window != clients->rend(); ++window) {
+        if (!visit(static_cast<Hwnd>(*window))) break;
+    }
+    return {};
+}
+
+bool X11Windows::is_window_visible(Hwnd hwnd) {
+    const auto window = window_id(hwnd);
+    if (!window) return false;
+    auto clients = reader();
+    if (!clients.is_managed(*window)) return false;
+    // A minimised window stays visible, as on Windows, so that a tab does not vanish with it.
+    const auto state = clients.wm_state(*window);
+    return state == kNormalState || state == kIconicState;
+}
+
+bool X11Windows::is_window(Hwnd hwnd) {
+    const auto window = window_id(hwnd);
+    return window && reader().exists(*window);
+}
+
+bool X11Windows::is_zoomed(Hwnd hwnd) {
+    const auto window = window_id(hwnd);
+    return window && reader().is_maximized(*window);
+}
+
+std::int32_t X11Windows::get_window_text_length(Hwnd hwnd) {
+    const auto window = window_id(hwnd);
+    if (!window) return 0;
+    const auto title = reader().title(*window);
+    return title ? static_cast<std::int32_t>(utf8_to_utf16_lossy(*title).size()) : 0;
+}
+
+std::string X11Windows::get_window_text(Hwnd hwnd, std::int32_t capacity) {
+    const auto window = window_id(hwnd);
+    if (!window) return {};
+    return truncated_to_units(reader().title(*window).value_or(std::string{}), capacity);
+}
+
+std::string X11Windows::get_class_name(Hwnd hwnd, std::int32_t capacity) {
+    const auto window = window_id(hwnd);
+    if (!window) return {};
+    return truncated_to_units(reader().class_name(*window).value_or(std::string{}), capacity);
+}
+
+std::uint32_t X11Windows::get_window_thread_process_id(Hwnd hwnd) {
+    const auto window = window_id(hwnd);
+    return window ? reader().process_id(*window) : 0;
+}
+
+std::int64_t X11Windows::derived_ex_style(const ClientReader& clients, xcb_window_t window) {
+    const auto& atoms = clients.atoms();
+    const std::array<xcb_atom_t, 11> tool_types{
+        atoms.net_wm_window_type_desktop,       atoms.net_wm_window_type_dock,
+        atoms.net_wm_window_type_toolbar,       atoms.net_wm_window_type_menu,
+        atoms.net_wm_window_type_utility,       atoms.net_wm_window_type_dropdown_menu,
+        atoms.net_wm_window_type_popup_menu,    atoms.net_wm_window_type_tooltip,
+        atoms.net_wm_window_type_notification, atoms.net_wm_window_type_combo,
+        atoms.net_wm_window_type_dnd};
+    const auto types = clients.window_types(window);
+    const bool tool_type = std::any_of(types.begin(), types.end(), [&](xcb_atom_t type) {
+        return std::find(tool_types.begin(), tool_types.end(), type) != tool_types.end();
+    });
+    std::int64_t style = 0;
+    if (tool_type || clients.has_net_wm_state(window, atoms.net_wm_state_skip_taskbar)) style |= kWsExToolWindow;
+    std::lock_guard lock(own_styles_mutex_);
+    if (const auto own = own_styles_.find(window); own != own_styles_.end()) style |= own->second;
+    return style;
+}
+
+std::int64_t X11Windows::get_window_long_ptr(Hwnd hwnd, std::int32_t index) {
+    const auto window = window_id(hwnd);
+    if (!window || index != kGwlExStyle) return 0;
+    auto clients = reader();
+    if (!clients.exists(*window)) return 0;
+    return derived_ex_style(clients, *window);
+}
+
+std::int64_t X11Windows::set_window_long_ptr(Hwnd hwnd, std::int32_t index, std::int64_t value) {
+    const auto window = window_id(hwnd);
+    if (!window || index != kGwlExStyle) return 0;
+    auto clients = reader();
+    if (!clients.exists(*window)) return 0;
+    const std::int64_t previous = derived_ex_style(clients, *window);
+    // Only the program's own windows take styles, and only through the shell that owns them.
+    const auto apply = hooks_->apply_own_window_style();
+    const OwnWindowStyle style{(value & kWsExNoActivate) != 0, (value & kWsExToolWindow) != 0};
+    if (!apply || !apply(hwnd, style)) return 0;
+    std::lock_guard lock(own_styles_mutex_);
+    own_styles_[*window] = value;
+    return previous;
+}
+
+OsResult<Rect> X11Windows::get_window_rect(Hwnd hwnd) {
+    const auto window = window_id(hwnd);
+    if (!window) return std::unexpected(invalid_window());
+    auto rect = reader().outer_rect(*window);
+    if (!rect) return std::unexpected(invalid_window());
+    return *rect;
+}
+
+OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int32_t x, std::int32_t y,
+                                          std::int32_t cx, std::int32_t cy, std::uint32_t flags) {
+    const auto window = window_id(hwnd);
+    if (!window) return std::unexpected(invalid_window());
+    auto clients = reader();
+    const auto current = clients.outer_rect(*window);
+    if (!current) return std::unexpected(invalid_window());
+    auto* connection = clients.connection();
+    const auto& atoms = clients.atoms();
+
+    const bool move = (flags & kSwpNoMove) == 0;
+    const bool size = (flags & kSwpNoSize) == 0;
+    const bool restack = (flags & kSwpNoZOrder) == 0;
+    const bool wait = (flags & kSwpAsyncWindowPos) == 0;
+    const bool managed = clients.is_managed(*window);
+    const auto frame = clients.frame_extents(*window);
+    // X sizes are client sizes; the rectangle asked for is the outer one.
+    const std::int32_t client_width = std::max(1, cx - frame.left - frame.right);
+    const std::int32_t client_height = std::max(1, cy - frame.top - frame.bottom);
+
+    const auto arrived = [&] {
+        const auto now = clients.outer_rect(*window);
+        if (!now) return true;
+        const bool placed = !move || (now->left == x && now->top == y);
+        const bool sized = !size || (now->right - now->left == cx && now->bottom - now->top == cy);
+        return placed && sized;
+    };
+    std::optional<WindowWatch> watch;
+    if (wait && (move || size) && !arrived()) {
+        watch.emplace(connection, *window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+    }
+
+    if (move || size) {
+        bool sent = false;
+        if (managed && clients.wm_supports(atoms.net_moveresize_window)) {
+            // North-west gravity puts the frame's top-left corner, not the client's, at the position.
+            std::uint32_t detail = kNorthWestGravity | (kSourcePager << kMoveResizeSourceShift);
+            if (move) detail |= kMoveResizeX | kMoveResizeY;
+            if (size) detail |= kMoveResizeWidth | kMoveResizeHeight;
+            sent = send_root_message(connection, clients.root(), *window, atoms.net_moveresize_window,
+                                     {detail, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                      static_cast<std::uint32_t>(client_width),
+                                      static_cast<std::uint32_t>(client_height)});
+        }
+        if (!sent) {
+            std::uint16_t mask = 0;
+            std::array<std::uint32_t, 4> values{};
+            std::size_t count = 0;
+            if (move) {
+                mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+                values[count++] = static_cast<std::uint32_t>(x + frame.left);
+                values[count++] = static_cast<std::uint32_t>(y + frame.top);
+            }
+            if (size) {
+                mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+                values[count++] = static_cast<std::uint32_t>(client_width);
+                values[count++] = static_cast<std::uint32_t>(client_height);
+            }
+            XcbReply<xcb_generic_error_t> error{
+                xcb_request_check(connection, xcb_configure_window_checked(connection, *window, mask, values.data()))};
+            if (error) return std::unexpected(invalid_window());
+        }
+    }
+
+    if (restack) {
+        const auto sibling = insert_after == kHwndTop || insert_after == kHwndBottom ? std::optional<xcb_window_t>{}
+                                                                                     : window_id(insert_after);
+        const std::uint32_t mode = insert_after == kHwndTop ? kStackAbove : kStackBelow;
+        const bool sent = managed && clients.wm_supports(atoms.net_restack_window) &&
+                          send_root_message(connection, clients.root(), *window, atoms.net_restack_window,
+                                            {kSourcePager, sibling.value_or(XCB_NONE), mode, 0, 0});
+        if (!sent) {
+            const std::uint32_t values[] = {mode};
+            xcb_configure_window(connection, *window, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
+    }
+    xcb_flush(connection);
+    if (watch) watch->wait_until(arrived, kMoveSettleLimit);
+    return {};
+}
+
+bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
+    const auto window = window_id(hwnd);
+    if (!window) return false;
+    auto clients = reader();
+    if (!clients.exists(*window)) return false;
+    auto* connection = clients.connection();
+    const auto& atoms = clients.atoms();
+    const auto change = show_change(command);
+    const bool iconic = clients.is_iconic(*window);
+    const bool maximized = clients.is_maximized(*window);
+
+    std::function<bool()> done;
+    std::array<std::uint32_t, 5> message{};
+    xcb_atom_t message_type = XCB_NONE;
+    switch (change) {
+        case ShowChange::minimize:
+            if (iconic) return true;
+            message_type = atoms.wm_change_state;
+            message = {kIconicState, 0, 0, 0, 0};
+            done = [&] { return clients.is_iconic(*window); };
+            break;
+        case ShowChange::restore:
+            if (iconic) {
+                // Leaving the iconic state activates the window, as a restore does on Windows.
+                message_type = atoms.net_active_window;
+                message = {kSourcePager, XCB_CURRENT_TIME, clients.active_window().value_or(XCB_NONE), 0, 0};
+                done = [&] { return !clients.is_iconic(*window); };
+            } else if (maximized) {
+                message_type = atoms.net_wm_state;
+                message = {kStateRemove, atoms.net_wm_state_maximized_vert, atoms.net_wm_state_maximized_horz,
+                           kSourcePager, 0};
+                // The state changes first, the frame and the size a moment later; placement needs all three.
+                done = [&, before = clients.client_rect(*window)] {
+                    const auto now = clients.client_rect(*window);
+                    const auto width = [](const std::optional<Rect>& r) { return r ? r->right - r->left : 0; };
+                    const auto height = [](const std::optional<Rect>& r) { return r ? r->bottom - r->top : 0; };
+                    return !clients.is_maximized(*window) &&
+                           (width(now) != width(before) || height(now) != height(before));
+                };
+            } else {
+                return true;
+            }
+            break;
+        case ShowChange::maximize:
+            if (maximized) return true;
+            message_type = atoms.net_wm_state;
+            message = {kStateAdd, atoms.net_wm_state_maximized_vert, atoms.net_wm_state_maximized_horz,
+                       kSourcePager, 0};
+            done = [&] { return clients.is_maximized(*window); };
+            break;
+        case ShowChange::none:
+            return command != kSwHide;
+    }
+    std::optional<WindowWatch> watch;
+    if (wait) watch.emplace(connection, *window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    if (!send_root_message(connection, clients.root(), *window, message_type, message)) return false;
+    if (watch) watch->wait_until(done, kStateSettleLimit);
+    return true;
+}
+
+bool X11Windows::show_window(Hwnd hwnd, std::int32_t command) {
+    // ShowWindow answers whether the window was visible before.
+    const bool was_visible = is_window_visible(hwnd);
+    change_show_state(hwnd, command, true);
+    return was_visible;
+}
+
+bool X11Windows::show_window_async(Hwnd hwnd, std::int32_t command) { return change_show_state(hwnd, command, false); }
+
+OsResult<void> X11Windows::post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam, std::int64_t) {
+    const auto window = window_id(hwnd);
+    auto clients = reader();
+    if (!window || !clients.exists(*window)) return std::unexpected(invalid_window());
+    const auto& atoms = clients.atoms();
+    if (message == kWmClose) {
+        if (clients.is_managed(*window) && clients.wm_supports(atoms.net_close_window)) {
+            if (send_root_message(clients.connection(), clients.root(), *window, atoms.net_close_window,
+                                  {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0})) {
+                return {};
+            }
+        } else if (clients.speaks_protocol(*window, atoms.wm_delete_window)) {
+            if (send_window_message(clients.connection(), *window, atoms.wm_protocols,
+                                    {atoms.wm_delete_window, XCB_CURRENT_TIME, 0, 0, 0})) {
+                return {};
+            }
+        }
+        return std::unexpected(OsError{kErrorNotSupported});
+    }
+    if (message == kWmSysCommand && wparam == kScMinimize) {
+        if (change_show_state(hwnd, kSwMinimize, false)) return {};
+        return std::unexpected(invalid_window());
+    }
+    return std::unexpected(OsError{kErrorNotSupported});
+}
+
+bool X11Windows::set_foreground_window(Hwnd hwnd) {
+    const auto window = window_id(hwnd);
+    auto clients = reader();
+    if (!window || !clients.exists(*window)) return false;
+    return send_root_message(clients.connection(), clients.root(), *window, clients.atoms().net_active_window,
+                             {kSourcePager, XCB_CURRENT_TIME, clients.active_window().value_or(XCB_NONE), 0, 0});
+}
+
+OsResult<Point> X11Windows::get_cursor_pos() {
+    auto clients = reader();
+    if (!clients.connected()) return std::unexpected(OsError{kErrorAccessDenied});
+    auto* connection = clients.connection();
+    XcbReply<xcb_query_pointer_reply_t> pointer{
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, clients.root()), nullptr)};
+    if (!pointer) return std::unexpected(OsError{kErrorAccessDenied});
+    return Point{pointer->root_x, pointer->root_y};
+}
+
+std::uint32_t X11Windows::get_dpi_for_window(Hwnd hwnd) {
+    if (!is_window(hwnd)) return 0;
+    const auto hook = hooks_->scale_factor();
+    const double scale = hook ? hook(hwnd) : environment_scale_factor();
+    return static_cast<std::uint32_t>(std::lround(kBaseDpi * (scale > 0 ? scale : 1.0)));
+}
+
+OsResult<std::uint32_t> X11Windows::dwm_get_window_attribute_cloaked(Hwnd hwnd) {
+    constexpr std::uint32_t kCloakedByShell = 2;
+    constexpr std::uint32_t kInvalidHandleResult = 0x80070006;
+    const auto window = window_id(hwnd);
+    auto clients = reader();
+    if (!window || !clients.exists(*window)) return std::unexpected(OsError{kInvalidHandleResult});
+    // A window on another desktop is there but not shown, as a cloaked one is.
+    const auto desktop = clients.desktop_of(*window);
+    const auto current = clients.current_desktop();
+    if (desktop && current && *desktop != *current) return kCloakedByShell;
+    return 0u;
+}
+
+OsResult<Rect> X11Windows::dwm_get_window_attribute_extended_frame_bounds(Hwnd hwnd) {
+    constexpr std::uint32_t kInvalidHandleResult = 0x80070006;
+    const auto window = window_id(hwnd);
+    if (!window) return std::unexpected(OsError{kInvalidHandleResult});
+    auto clients = reader();
+    const auto rect = clients.outer_rect(*window);
+    if (!rect) return std::unexpected(OsError{kInvalidHandleResult});
+    // What is drawn: the outer rectangle less the shadow a client draws around itself.
+    const auto shadow = clients.client_side_shadow(*window);
+    return Rect{rect->left + shadow.left, rect->top + shadow.top, rect->right - shadow.right,
+                rect->bottom - shadow.bottom};
+}
+
+}  // namespace nivolet::platform::linux_binding

@@ -1,0 +1,137 @@
+/* A small X client for the desktop binding's tests: one top-level window whose title, class, process id,
+ * icon, type and close behaviour the test chooses. It prints the window's id once the window is mapped,
+ * then serves its events until the server goes or a close request ends it. */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+static void set_cardinals(Display* display, Window window, const char* property, const long* items, int count) {
+    XChangeProperty(display, window, atom(display, property), XA_CARDINAL, 32, PropModeReplace,
+                    (const unsigned char*)items, count);
+}
+
+int main(int argc, char** argv) {
+    const char* title = "test window";
+    const char* latin1_title = NULL;
+    const char* instance = "test-xclient";
+    const char* class_name = "TestXClient";
+    const char* type = NULL;
+    int width = 400, height = 300, x = 50, y = 50;
+    int with_pid = 1, ignore_delete = 0, skip_taskbar = 0;
+    long gtk_frame[4] = {0, 0, 0, 0};
+    int with_gtk_frame = 0;
+    long strut_top = 0;
+    long* icons = NULL;
+    int icon_items = 0;
+
+    for (int i = 1; i < argc; ++i) {
+        const char* next = i + 1 < argc ? argv[i + 1] : "";
+        if (strcmp(argv[i], "--title") == 0) {
+            title = next, ++i;
+        } else if (strcmp(argv[i], "--latin1-title") == 0) {
+            latin1_title = next, ++i;
+        } else if (strcmp(argv[i], "--class") == 0) {
+            class_name = next, ++i;
+        } else if (strcmp(argv[i], "--type") == 0) {
+            type = next, ++i;
+        } else if (strcmp(argv[i], "--geometry") == 0) {
+            sscanf(next, "%dx%d+%d+%d", &width, &height, &x, &y), ++i;
+        } else if (strcmp(argv[i], "--no-pid") == 0) {
+            with_pid = 0;
+        } else if (strcmp(argv[i], "--ignore-delete") == 0) {
+            ignore_delete = 1;
+        } else if (strcmp(argv[i], "--skip-taskbar") == 0) {
+            skip_taskbar = 1;
+        } else if (strcmp(argv[i], "--gtk-frame") == 0) {
+            sscanf(next, "%ld,%ld,%ld,%ld", &gtk_frame[0], &gtk_frame[1], &gtk_frame[2], &gtk_frame[3]), ++i;
+            with_gtk_frame = 1;
+        } else if (strcmp(argv[i], "--strut-top") == 0) {
+            strut_top = atol(next), ++i;
+        } else if (strcmp(argv[i], "--icon") == 0) {
+            /* WIDTHxHEIGHT:ARGB, every pixel the same */
+            unsigned long w = 0, h = 0, argb = 0;
+            sscanf(next, "%lux%lu:%lx", &w, &h, &argb), ++i;
+            icons = realloc(icons, sizeof(long) * (size_t)(icon_items + 2 + (int)(w * h)));
+            icons[icon_items++] = (long)w;
+            icons[icon_items++] = (long)h;
+            for (unsigned long p = 0; p < w * h; ++p) icons[icon_items++] = (long)argb;
+        }
+    }
+
+    Display* display = XOpenDisplay(NULL);
+    if (display == NULL) return 2;
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, (unsigned)width,
+                                        (unsigned)height, 0, 0, WhitePixel(display, DefaultScreen(display)));
+    XSizeHints hints;
+    memset(&hints, 0, sizeof hints);
+    hints.flags = USPosition | PPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(display, window, &hints);
+
+    if (latin1_title != NULL) {
+        XStoreName(display, window, latin1_title);
+    } else {
+        XStoreName(display, window, "fallback title");
+        XChangeProperty(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"), 8,
+                        PropModeReplace, (const unsigned char*)title, (int)strlen(title));
+    }
+    XClassHint class_hint = {(char*)instance, (char*)class_name};
+    XSetClassHint(display, window, &class_hint);
+    if (with_pid) {
+        long pid = (long)getpid();
+        set_cardinals(display, window, "_NET_WM_PID", &pid, 1);
+    }
+    if (type != NULL) {
+        char type_name[128];
+        snprintf(type_name, sizeof type_name, "_NET_WM_WINDOW_TYPE_%s", type);
+        long type_atom = (long)atom(display, type_name);
+        XChangeProperty(display, window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        (const unsigned char*)&type_atom, 1);
+    }
+    if (skip_taskbar) {
+        long state = (long)atom(display, "_NET_WM_STATE_SKIP_TASKBAR");
+        XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        (const unsigned char*)&state, 1);
+    }
+    if (with_gtk_frame) set_cardinals(display, window, "_GTK_FRAME_EXTENTS", gtk_frame, 4);
+    if (strut_top > 0) {
+        long strut[12] = {0, 0, strut_top, 0, 0, 0, 0, 0, 0, DisplayWidth(display, DefaultScreen(display)) - 1, 0, 0};
+        set_cardinals(display, window, "_NET_WM_STRUT_PARTIAL", strut, 12);
+    }
+    if (icon_items > 0) set_cardinals(display, window, "_NET_WM_ICON", icons, icon_items);
+    Atom delete_window = atom(display, "WM_DELETE_WINDOW");
+    XSetWMProtocols(display, window, &delete_window, 1);
+
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) break;
+    }
+    printf("%lu\n", (unsigned long)window);
+    fflush(stdout);
+
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && (Atom)event.xclient.data.l[0] == delete_window) {
+            if (ignore_delete) {
+                /* Says so, so that a test can tell the request came and was refused. */
+                printf("close refused\n");
+                fflush(stdout);
+                continue;
+            }
+            XDestroyWindow(display, window);
+            XCloseDisplay(display);
+            return 0;
+        }
+    }
+}
