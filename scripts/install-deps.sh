@@ -19,7 +19,7 @@ packages=(
     # the Windows build and its tests under Wine
     g++-mingw-w64-x86-64-posix wine wine64
     # tests: display, window manager, tray host, WebDriver, browser, loopback HTTPS server
-    xvfb xauth openbox x11-utils x11-apps xdotool trayer webkit2gtk-driver chromium libcpp-httplib-dev
+    xvfb xauth openbox x11-utils x11-apps x11-xserver-utils xdotool trayer webkit2gtk-driver chromium libcpp-httplib-dev
     imagemagick
     # pages
     nodejs

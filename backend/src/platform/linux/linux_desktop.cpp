@@ -2,7 +2,8 @@
 
 namespace nivolet::platform::linux_binding {
 
-std::expected<std::unique_ptr<LinuxDesktop>, std::string> LinuxDesktop::open(const std::string& display_name) {
+std::expected<std::unique_ptr<LinuxDesktop>, std::string> LinuxDesktop::open(
+    const std::string& display_name) {
     auto session = X11Session::open(display_name);
     if (!session) return std::unexpected(session.error());
     return std::unique_ptr<LinuxDesktop>(new LinuxDesktop(std::move(*session)));

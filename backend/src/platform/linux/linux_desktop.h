@@ -20,7 +20,8 @@ namespace nivolet::platform::linux_binding {
 class LinuxDesktop {
 public:
     // Connects to `display_name` (DISPLAY when empty).
-    static std::expected<std::unique_ptr<LinuxDesktop>, std::string> open(const std::string& display_name = {});
+    static std::expected<std::unique_ptr<LinuxDesktop>, std::string> open(
+        const std::string& display_name = {});
 
     DesktopHooks& hooks() { return *hooks_; }
     X11Windows& windows() { return *windows_; }

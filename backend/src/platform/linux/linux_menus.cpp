@@ -24,7 +24,8 @@ bool LinuxMenus::append_menu(Hmenu menu, std::uint32_t flags, std::uint64_t item
     return true;
 }
 
-std::uint32_t LinuxMenus::track_popup_menu(Hmenu menu, std::uint32_t, std::int32_t x, std::int32_t y, Hwnd owner) {
+std::uint32_t LinuxMenus::track_popup_menu(Hmenu menu, std::uint32_t, std::int32_t x, std::int32_t y,
+                                           Hwnd owner) {
     std::vector<PopupMenuItem> items;
     {
         std::lock_guard lock(mutex_);

@@ -114,7 +114,8 @@ OsResult<std::string> LinuxProcesses::query_full_process_image_name(Handle proce
     }
     const std::string text = utf16_to_utf8_lossy(utf8_to_utf16_lossy(*path));
     // The buffer holds the path and its terminating NUL.
-    if (utf8_to_utf16_lossy(text).size() >= capacity) return std::unexpected(OsError{kErrorInsufficientBuffer});
+    if (utf8_to_utf16_lossy(text).size() >= capacity)
+        return std::unexpected(OsError{kErrorInsufficientBuffer});
     return text;
 }
 

@@ -40,9 +40,10 @@ Strut strut_from_items(std::span<const std::uint32_t> items, Rect screen) {
 
 std::array<std::uint32_t, kStrutPartialItems> strut_items(const Strut& strut) {
     const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
-    return {u(strut.left),          u(strut.right),        u(strut.top),           u(strut.bottom),
-            u(strut.left_start_y),  u(strut.left_end_y),   u(strut.right_start_y), u(strut.right_end_y),
-            u(strut.top_start_x),   u(strut.top_end_x),    u(strut.bottom_start_x), u(strut.bottom_end_x)};
+    return {u(strut.left),          u(strut.right),          u(strut.top),
+            u(strut.bottom),        u(strut.left_start_y),   u(strut.left_end_y),
+            u(strut.right_start_y), u(strut.right_end_y),    u(strut.top_start_x),
+            u(strut.top_end_x),     u(strut.bottom_start_x), u(strut.bottom_end_x)};
 }
 
 Rect work_area_from_struts(Rect monitor, Rect screen, std::span<const Strut> struts) {
@@ -52,7 +53,8 @@ Rect work_area_from_struts(Rect monitor, Rect screen, std::span<const Strut> str
             const std::int32_t edge = screen.top + strut.top;
             if (edge > monitor.top) work.top = std::max(work.top, std::min(edge, monitor.bottom));
         }
-        if (strut.bottom > 0 && overlaps(strut.bottom_start_x, strut.bottom_end_x, monitor.left, monitor.right)) {
+        if (strut.bottom > 0 &&
+            overlaps(strut.bottom_start_x, strut.bottom_end_x, monitor.left, monitor.right)) {
             const std::int32_t edge = screen.bottom - strut.bottom;
             if (edge < monitor.bottom) work.bottom = std::min(work.bottom, std::max(edge, monitor.top));
         }
@@ -60,7 +62,8 @@ Rect work_area_from_struts(Rect monitor, Rect screen, std::span<const Strut> str
             const std::int32_t edge = screen.left + strut.left;
             if (edge > monitor.left) work.left = std::max(work.left, std::min(edge, monitor.right));
         }
-        if (strut.right > 0 && overlaps(strut.right_start_y, strut.right_end_y, monitor.top, monitor.bottom)) {
+        if (strut.right > 0 &&
+            overlaps(strut.right_start_y, strut.right_end_y, monitor.top, monitor.bottom)) {
             const std::int32_t edge = screen.right - strut.right;
             if (edge < monitor.right) work.right = std::min(work.right, std::max(edge, monitor.left));
         }

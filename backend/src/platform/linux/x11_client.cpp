@@ -63,8 +63,8 @@ std::optional<xcb_window_t> window_id(Hwnd hwnd) {
 
 bool ClientReader::exists(xcb_window_t window) const {
     if (connection_ == nullptr || window == XCB_NONE) return false;
-    XcbReply<xcb_get_window_attributes_reply_t> reply{
-        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr)};
+    XcbReply<xcb_get_window_attributes_reply_t> reply{xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr)};
     return static_cast<bool>(reply);
 }
 
@@ -99,7 +99,9 @@ bool ClientReader::is_iconic(xcb_window_t window) const { return wm_state(window
 
 bool ClientReader::is_maximized(xcb_window_t window) const {
     const auto states = net_wm_state(window);
-    const auto has = [&](xcb_atom_t state) { return std::find(states.begin(), states.end(), state) != states.end(); };
+    const auto has = [&](xcb_atom_t state) {
+        return std::find(states.begin(), states.end(), state) != states.end();
+    };
     return has(atoms().net_wm_state_maximized_vert) && has(atoms().net_wm_state_maximized_horz);
 }
 
@@ -134,8 +136,8 @@ std::uint32_t ClientReader::process_id(xcb_window_t window) const {
     }
     if (connection_ == nullptr) return 0;
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    XcbReply<xcb_res_query_client_ids_reply_t> reply{
-        xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr)};
+    XcbReply<xcb_res_query_client_ids_reply_t> reply{xcb_res_query_client_ids_reply(
+        connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr)};
     if (!reply) return 0;
     for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
          xcb_res_client_id_value_next(&ids)) {
@@ -152,8 +154,8 @@ namespace {
 Insets insets_from(const std::optional<std::vector<std::uint32_t>>& items) {
     if (!items || items->size() < 4) return {};
     const auto& v = *items;
-    return Insets{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
-                  static_cast<std::int32_t>(v[3])};
+    return Insets{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
+                  static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3])};
 }
 
 }  // namespace
@@ -170,11 +172,13 @@ std::optional<Rect> ClientReader::client_rect(xcb_window_t window) const {
     if (connection_ == nullptr || window == XCB_NONE) return std::nullopt;
     const auto geometry_cookie = xcb_get_geometry(connection_, window);
     const auto origin_cookie = xcb_translate_coordinates(connection_, window, root(), 0, 0);
-    XcbReply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(connection_, geometry_cookie, nullptr)};
+    XcbReply<xcb_get_geometry_reply_t> geometry{
+        xcb_get_geometry_reply(connection_, geometry_cookie, nullptr)};
     XcbReply<xcb_translate_coordinates_reply_t> origin{
         xcb_translate_coordinates_reply(connection_, origin_cookie, nullptr)};
     if (!geometry || !origin) return std::nullopt;
-    return Rect{origin->dst_x, origin->dst_y, origin->dst_x + geometry->width, origin->dst_y + geometry->height};
+    return Rect{origin->dst_x, origin->dst_y, origin->dst_x + geometry->width,
+                origin->dst_y + geometry->height};
 }
 
 std::optional<Rect> ClientReader::outer_rect(xcb_window_t window) const {

@@ -42,7 +42,8 @@ FileIconInfo X11Icons::sh_get_file_info_icon(const std::string& path, std::uint3
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return {};
     auto image = window_icon_of(path);
-    if (!image) image = theme_icon_for_program(std::filesystem::path(path).filename().string(), kLargeIconSize);
+    if (!image)
+        image = theme_icon_for_program(std::filesystem::path(path).filename().string(), kLargeIconSize);
     if (!image) return {};
     std::lock_guard lock(mutex_);
     const Hicon handle = next_handle_++;
@@ -89,7 +90,8 @@ std::int32_t X11Icons::get_di_bits(Hdc dc, Hbitmap bitmap, std::uint32_t start, 
         const std::int64_t source_row = top_down ? line : image.height - 1 - line;
         const std::size_t target = std::size_t(line - start) * row_bytes;
         if (target + row_bytes > bits.size()) break;
-        std::memcpy(bits.data() + target, image.pixels.data() + std::size_t(source_row) * row_bytes, row_bytes);
+        std::memcpy(bits.data() + target, image.pixels.data() + std::size_t(source_row) * row_bytes,
+                    row_bytes);
         ++copied;
     }
     return copied;

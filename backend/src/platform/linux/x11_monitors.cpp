@@ -24,8 +24,10 @@ std::int64_t overlap_area(const Rect& a, const Rect& b) {
 
 // Squared distance between two rectangles (0 when they touch or overlap).
 std::int64_t distance(const Rect& a, const Rect& b) {
-    const std::int64_t dx = std::max<std::int64_t>({0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
-    const std::int64_t dy = std::max<std::int64_t>({0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
+    const std::int64_t dx =
+        std::max<std::int64_t>({0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
+    const std::int64_t dy =
+        std::max<std::int64_t>({0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
     return dx * dx + dy * dy;
 }
 
@@ -38,14 +40,15 @@ std::vector<MonitorRecord> X11Monitors::monitors() {
     std::vector<MonitorRecord> found;
     if (!clients.connected()) return found;
     auto* connection = clients.connection();
-    XcbReply<xcb_randr_get_monitors_reply_t> reply{
-        xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, clients.root(), 1), nullptr)};
+    XcbReply<xcb_randr_get_monitors_reply_t> reply{xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, clients.root(), 1), nullptr)};
     if (reply) {
         for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
              xcb_randr_monitor_info_next(&it)) {
             const auto& info = *it.data;
             found.push_back({static_cast<Hmonitor>(info.name),
-                             Rect{info.x, info.y, info.x + info.width, info.y + info.height}, info.primary != 0});
+                             Rect{info.x, info.y, info.x + info.width, info.y + info.height},
+                             info.primary != 0});
         }
     }
     if (found.empty()) {
@@ -131,7 +134,8 @@ Rect X11Monitors::work_area(const MonitorRecord& monitor, std::optional<xcb_wind
 OsResult<MonitorInfo> X11Monitors::get_monitor_info(Hmonitor handle) {
     const auto record = monitor(handle);
     if (!record) return std::unexpected(OsError{kErrorInvalidMonitorHandle});
-    return MonitorInfo{record->rect, work_area(*record, std::nullopt), record->primary ? kMonitorInfoPrimary : 0u};
+    return MonitorInfo{record->rect, work_area(*record, std::nullopt),
+                       record->primary ? kMonitorInfoPrimary : 0u};
 }
 
 }  // namespace nivolet::platform::linux_binding

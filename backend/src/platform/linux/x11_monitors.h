@@ -33,7 +33,8 @@ public:
     Rect work_area(const MonitorRecord& monitor, std::optional<xcb_window_t> excluded);
 
 private:
-    Hmonitor choose(const std::vector<MonitorRecord>& monitors, const std::optional<Rect>& area, std::uint32_t flags);
+    Hmonitor choose(const std::vector<MonitorRecord>& monitors, const std::optional<Rect>& area,
+                    std::uint32_t flags);
 
     std::shared_ptr<X11Session> session_;
 };

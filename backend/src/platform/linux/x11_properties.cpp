@@ -28,7 +28,8 @@ xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type,
 
 }  // namespace
 
-std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_window_t window,
+                                          xcb_atom_t property) {
     if (connection == nullptr || window == XCB_NONE || property == XCB_NONE) return std::nullopt;
     const auto cookie =
         xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyLength);
@@ -69,10 +70,10 @@ bool send_root_message(xcb_connection_t* connection, xcb_window_t root, xcb_wind
                        const std::array<std::uint32_t, 5>& data) {
     if (connection == nullptr) return false;
     const auto event = client_message(window, type, data);
-    return checked(connection,
-                   xcb_send_event_checked(connection, 0, root,
-                                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                          reinterpret_cast<const char*>(&event)));
+    return checked(connection, xcb_send_event_checked(
+                                   connection, 0, root,
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                   reinterpret_cast<const char*>(&event)));
 }
 
 bool send_window_message(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,

@@ -17,7 +17,8 @@ struct PropertyValue {
 };
 
 // The whole of a property, or none when the window or the property is absent.
-std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property);
+std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_window_t window,
+                                          xcb_atom_t property);
 // A property of 32-bit items (CARDINAL, WINDOW, ATOM), whatever its declared type; none when absent or of
 // another format.
 std::optional<std::vector<std::uint32_t>> get_items32(xcb_connection_t* connection, xcb_window_t window,

@@ -75,8 +75,8 @@ constexpr std::array<AtomName, 39> kAtomNames{{
 bool intern_atoms(xcb_connection_t* connection, Atoms& atoms) {
     std::array<xcb_intern_atom_cookie_t, kAtomNames.size()> cookies{};
     for (std::size_t i = 0; i < kAtomNames.size(); ++i) {
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i].name)),
-                                     kAtomNames[i].name);
+        cookies[i] = xcb_intern_atom(
+            connection, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i].name)), kAtomNames[i].name);
     }
     bool all = true;
     for (std::size_t i = 0; i < kAtomNames.size(); ++i) {

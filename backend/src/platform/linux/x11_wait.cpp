@@ -42,8 +42,8 @@ bool WindowWatch::wait_until(const std::function<bool()>& done, std::chrono::mil
     while (true) {
         if (done()) return true;
         if (drain_events(connection_)) continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || xcb_connection_has_error(connection_) != 0) return false;
         pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
         if (poll(&socket, 1, static_cast<int>(left.count())) <= 0) return done();

@@ -67,7 +67,8 @@ ShowChange show_change(std::int32_t command) {
 std::string truncated_to_units(const std::string& text, std::int32_t capacity) {
     if (capacity <= 0) return {};
     std::u16string units = utf8_to_utf16_lossy(text);
-    if (units.size() > static_cast<std::size_t>(capacity - 1)) units.resize(static_cast<std::size_t>(capacity - 1));
+    if (units.size() > static_cast<std::size_t>(capacity - 1))
+        units.resize(static_cast<std::size_t>(capacity - 1));
     return utf16_to_utf8_lossy(units);
 }
 
@@ -145,10 +146,10 @@ std::uint32_t X11Windows::get_window_thread_process_id(Hwnd hwnd) {
 std::int64_t X11Windows::derived_ex_style(const ClientReader& clients, xcb_window_t window) {
     const auto& atoms = clients.atoms();
     const std::array<xcb_atom_t, 11> tool_types{
-        atoms.net_wm_window_type_desktop,       atoms.net_wm_window_type_dock,
-        atoms.net_wm_window_type_toolbar,       atoms.net_wm_window_type_menu,
-        atoms.net_wm_window_type_utility,       atoms.net_wm_window_type_dropdown_menu,
-        atoms.net_wm_window_type_popup_menu,    atoms.net_wm_window_type_tooltip,
+        atoms.net_wm_window_type_desktop,      atoms.net_wm_window_type_dock,
+        atoms.net_wm_window_type_toolbar,      atoms.net_wm_window_type_menu,
+        atoms.net_wm_window_type_utility,      atoms.net_wm_window_type_dropdown_menu,
+        atoms.net_wm_window_type_popup_menu,   atoms.net_wm_window_type_tooltip,
         atoms.net_wm_window_type_notification, atoms.net_wm_window_type_combo,
         atoms.net_wm_window_type_dnd};
     const auto types = clients.window_types(window);
@@ -156,7 +157,8 @@ std::int64_t X11Windows::derived_ex_style(const ClientReader& clients, xcb_windo
         return std::find(tool_types.begin(), tool_types.end(), type) != tool_types.end();
     });
     std::int64_t style = 0;
-    if (tool_type || clients.has_net_wm_state(window, atoms.net_wm_state_skip_taskbar)) style |= kWsExToolWindow;
+    if (tool_type || clients.has_net_wm_state(window, atoms.net_wm_state_skip_taskbar))
+        style |= kWsExToolWindow;
     std::lock_guard lock(own_styles_mutex_);
     if (const auto own = own_styles_.find(window); own != own_styles_.end()) style |= own->second;
     return style;
@@ -232,10 +234,10 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
             std::uint32_t detail = kNorthWestGravity | (kSourcePager << kMoveResizeSourceShift);
             if (move) detail |= kMoveResizeX | kMoveResizeY;
             if (size) detail |= kMoveResizeWidth | kMoveResizeHeight;
-            sent = send_root_message(connection, clients.root(), *window, atoms.net_moveresize_window,
-                                     {detail, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                      static_cast<std::uint32_t>(client_width),
-                                      static_cast<std::uint32_t>(client_height)});
+            sent = send_root_message(
+                connection, clients.root(), *window, atoms.net_moveresize_window,
+                {detail, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                 static_cast<std::uint32_t>(client_width), static_cast<std::uint32_t>(client_height)});
         }
         if (!sent) {
             std::uint16_t mask = 0;
@@ -251,15 +253,16 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
                 values[count++] = static_cast<std::uint32_t>(client_width);
                 values[count++] = static_cast<std::uint32_t>(client_height);
             }
-            XcbReply<xcb_generic_error_t> error{
-                xcb_request_check(connection, xcb_configure_window_checked(connection, *window, mask, values.data()))};
+            XcbReply<xcb_generic_error_t> error{xcb_request_check(
+                connection, xcb_configure_window_checked(connection, *window, mask, values.data()))};
             if (error) return std::unexpected(invalid_window());
         }
     }
 
     if (restack) {
-        const auto sibling = insert_after == kHwndTop || insert_after == kHwndBottom ? std::optional<xcb_window_t>{}
-                                                                                     : window_id(insert_after);
+        const auto sibling = insert_after == kHwndTop || insert_after == kHwndBottom
+                                 ? std::optional<xcb_window_t>{}
+                                 : window_id(insert_after);
         const std::uint32_t mode = insert_after == kHwndTop ? kStackAbove : kStackBelow;
         const bool sent = managed && clients.wm_supports(atoms.net_restack_window) &&
                           send_root_message(connection, clients.root(), *window, atoms.net_restack_window,
@@ -308,8 +311,12 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
                 // The state changes first, the frame and the size a moment later; placement needs all three.
                 done = [&, before = clients.client_rect(*window)] {
                     const auto now = clients.client_rect(*window);
-                    const auto width = [](const std::optional<Rect>& r) { return r ? r->right - r->left : 0; };
-                    const auto height = [](const std::optional<Rect>& r) { return r ? r->bottom - r->top : 0; };
+                    const auto width = [](const std::optional<Rect>& r) {
+                        return r ? r->right - r->left : 0;
+                    };
+                    const auto height = [](const std::optional<Rect>& r) {
+                        return r ? r->bottom - r->top : 0;
+                    };
                     return !clients.is_maximized(*window) &&
                            (width(now) != width(before) || height(now) != height(before));
                 };
@@ -328,7 +335,8 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
             return command != kSwHide;
     }
     std::optional<WindowWatch> watch;
-    if (wait) watch.emplace(connection, *window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    if (wait)
+        watch.emplace(connection, *window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     if (!send_root_message(connection, clients.root(), *window, message_type, message)) return false;
     if (watch) watch->wait_until(done, kStateSettleLimit);
     return true;
@@ -341,9 +349,12 @@ bool X11Windows::show_window(Hwnd hwnd, std::int32_t command) {
     return was_visible;
 }
 
-bool X11Windows::show_window_async(Hwnd hwnd, std::int32_t command) { return change_show_state(hwnd, command, false); }
+bool X11Windows::show_window_async(Hwnd hwnd, std::int32_t command) {
+    return change_show_state(hwnd, command, false);
+}
 
-OsResult<void> X11Windows::post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam, std::int64_t) {
+OsResult<void> X11Windows::post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,
+                                        std::int64_t) {
     const auto window = window_id(hwnd);
     auto clients = reader();
     if (!window || !clients.exists(*window)) return std::unexpected(invalid_window());
@@ -373,8 +384,9 @@ bool X11Windows::set_foreground_window(Hwnd hwnd) {
     const auto window = window_id(hwnd);
     auto clients = reader();
     if (!window || !clients.exists(*window)) return false;
-    return send_root_message(clients.connection(), clients.root(), *window, clients.atoms().net_active_window,
-                             {kSourcePager, XCB_CURRENT_TIME, clients.active_window().value_or(XCB_NONE), 0, 0});
+    return send_root_message(
+        clients.connection(), clients.root(), *window, clients.atoms().net_active_window,
+        {kSourcePager, XCB_CURRENT_TIME, clients.active_window().value_or(XCB_NONE), 0, 0});
 }
 
 OsResult<Point> X11Windows::get_cursor_pos() {

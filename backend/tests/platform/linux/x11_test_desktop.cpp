@@ -46,7 +46,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::int64_t>(0, left.count()));
 }
 
@@ -59,7 +60,8 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& argv, const Opt
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (options.capture_output) posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    if (options.hand_over_pipe_as >= 0) posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], options.hand_over_pipe_as);
+    if (options.hand_over_pipe_as >= 0)
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], options.hand_over_pipe_as);
 
     auto arguments = argv;
     auto environment = merged_environment(options.environment);
@@ -79,7 +81,10 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& argv, const Opt
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), output_(other.output_), reaped_(other.reaped_), buffered_(std::move(other.buffered_)) {
+    : pid_(other.pid_),
+      output_(other.output_),
+      reaped_(other.reaped_),
+      buffered_(std::move(other.buffered_)) {
     other.pid_ = -1;
     other.output_ = -1;
 }
@@ -147,15 +152,16 @@ X11TestDesktop::X11TestDesktop() {
     // Xvfb picks a free display number and writes it once it accepts connections.
     constexpr int kDisplayNumberDescriptor = 3;
     server_.emplace(ChildProcess::start(
-        {"Xvfb", "-displayfd", std::to_string(kDisplayNumberDescriptor), "-screen", "0", "1280x1024x24", "-nolisten",
-         "tcp", "-noreset"},
+        {"Xvfb", "-displayfd", std::to_string(kDisplayNumberDescriptor), "-screen", "0", "1280x1024x24",
+         "-nolisten", "tcp", "-noreset"},
         {.environment = {}, .capture_output = false, .hand_over_pipe_as = kDisplayNumberDescriptor}));
     const auto number = server_->read_line(kStartLimit);
     if (!number || number->empty()) throw std::runtime_error("Xvfb did not start");
     display_name_ = ":" + *number;
 
     observer_ = xcb_connect(display_name_.c_str(), nullptr);
-    if (xcb_connection_has_error(observer_) != 0) throw std::runtime_error("cannot connect to " + display_name_);
+    if (xcb_connection_has_error(observer_) != 0)
+        throw std::runtime_error("cannot connect to " + display_name_);
     root_ = xcb_setup_roots_iterator(xcb_get_setup(observer_)).data->root;
     const std::uint32_t root_events[] = {XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
     xcb_change_window_attributes(observer_, root_, XCB_CW_EVENT_MASK, root_events);
@@ -199,7 +205,8 @@ std::vector<std::string> X11TestDesktop::environment() const {
 
 xcb_atom_t X11TestDesktop::atom(const std::string& name) {
     auto* reply = xcb_intern_atom_reply(
-        observer_, xcb_intern_atom(observer_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+        observer_, xcb_intern_atom(observer_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+        nullptr);
     const xcb_atom_t value = reply != nullptr ? reply->atom : XCB_NONE;
     std::free(reply);
     return value;
@@ -207,7 +214,8 @@ xcb_atom_t X11TestDesktop::atom(const std::string& name) {
 
 std::vector<std::uint32_t> X11TestDesktop::items(xcb_window_t window, const std::string& property) {
     auto* reply = xcb_get_property_reply(
-        observer_, xcb_get_property(observer_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20),
+        observer_,
+        xcb_get_property(observer_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20),
         nullptr);
     std::vector<std::uint32_t> values;
     if (reply != nullptr && reply->format == 32) {
@@ -230,7 +238,8 @@ bool X11TestDesktop::wait_until(const std::function<bool()>& condition) {
             any = true;
         }
         if (any) continue;
-        if (std::chrono::steady_clock::now() >= deadline || xcb_connection_has_error(observer_) != 0) return false;
+        if (std::chrono::steady_clock::now() >= deadline || xcb_connection_has_error(observer_) != 0)
+            return false;
         pollfd readable{xcb_get_file_descriptor(observer_), POLLIN, 0};
         poll(&readable, 1, milliseconds_until(deadline));
     }

@@ -58,7 +58,9 @@ TEST_F(X11WindowsTest, ListsManagedClientsTopmostFirst) {
     const auto lower = desktop.start_client({"--title", "lower"});
     const auto upper = desktop.start_client({"--title", "upper"});
     const auto order = listed();
-    const auto at = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), Hwnd{w}) - order.begin(); };
+    const auto at = [&](xcb_window_t w) {
+        return std::find(order.begin(), order.end(), Hwnd{w}) - order.begin();
+    };
     ASSERT_LT(at(upper), static_cast<std::ptrdiff_t>(order.size()));
     ASSERT_LT(at(lower), static_cast<std::ptrdiff_t>(order.size()));
     EXPECT_LT(at(upper), at(lower));
@@ -78,9 +80,10 @@ TEST_F(X11WindowsTest, ProcessIdAndImagePathOfEveryKindOfClient) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argv.back());
-        const auto window = c.argv.front() == "xlogo"
-                                ? desktop.start_program(c.argv)
-                                : desktop.start_client(std::vector<std::string>(c.argv.begin() + 1, c.argv.end()));
+        const auto window =
+            c.argv.front() == "xlogo"
+                ? desktop.start_program(c.argv)
+                : desktop.start_client(std::vector<std::string>(c.argv.begin() + 1, c.argv.end()));
         const auto pid = windows().get_window_thread_process_id(window);
         EXPECT_EQ(pid, static_cast<std::uint32_t>(desktop.pid_of(window)));
         auto& processes = binding->processes();
@@ -131,8 +134,9 @@ TEST_F(X11WindowsTest, ToolWindowsAreWindowTypesOfPanelsAndMenusOrSkipTaskbar) {
         bool tool;
     };
     const std::vector<Case> cases{
-        {{"--type", "NORMAL"}, false}, {{"--type", "DIALOG"}, false}, {{"--type", "UTILITY"}, true},
-        {{"--type", "TOOLBAR"}, true}, {{"--type", "MENU"}, true},    {{"--type", "DOCK"}, true},
+        {{"--type", "NORMAL"}, false}, {{"--type", "DIALOG"}, false},
+        {{"--type", "UTILITY"}, true}, {{"--type", "TOOLBAR"}, true},
+        {{"--type", "MENU"}, true},    {{"--type", "DOCK"}, true},
         {{"--skip-taskbar"}, true},    {{}, false},
     };
     for (const auto& c : cases) {
@@ -157,7 +161,8 @@ TEST_F(X11WindowsTest, AWindowOnAnotherDesktopCountsAsCloaked) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&move));
     xcb_flush(desktop.observer());
-    ASSERT_TRUE(desktop.wait_until([&] { return desktop.items(window, "_NET_WM_DESKTOP") == std::vector<std::uint32_t>{1}; }));
+    ASSERT_TRUE(desktop.wait_until(
+        [&] { return desktop.items(window, "_NET_WM_DESKTOP") == std::vector<std::uint32_t>{1}; }));
     EXPECT_NE(binding->dwm().dwm_get_window_attribute_cloaked(window).value_or(0), 0u);
     EXPECT_FALSE(binding->dwm().dwm_get_window_attribute_cloaked(0x7fffff01));
 }
@@ -191,11 +196,14 @@ TEST_F(X11WindowsTest, MovesAndResizesSetTheOuterRectangle) {
         {{200, 150, 700, 550}, kSwpNoActivate, {200, 150, 700, 550}},
         {{93, 34, 93 + 914, 34 + 1013}, kSwpNoActivate | kSwpNoZOrder, {93, 34, 93 + 914, 34 + 1013}},
         {{300, 60, 0, 0}, kSwpNoSize | kSwpNoZOrder | kSwpNoActivate, {300, 60, 300 + 914, 60 + 1013}},
-        {{-20, 10, -20 + 640, 10 + 480}, kSwpNoZOrder | kSwpNoActivate | kSwpNoSendChanging, {-20, 10, 620, 490}},
+        {{-20, 10, -20 + 640, 10 + 480},
+         kSwpNoZOrder | kSwpNoActivate | kSwpNoSendChanging,
+         {-20, 10, 620, 490}},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(windows().set_window_pos(window, 0, c.asked.left, c.asked.top, c.asked.right - c.asked.left,
-                                             c.asked.bottom - c.asked.top, c.flags));
+        ASSERT_TRUE(windows().set_window_pos(window, 0, c.asked.left, c.asked.top,
+                                             c.asked.right - c.asked.left, c.asked.bottom - c.asked.top,
+                                             c.flags));
         // Synchronous moves have landed when the call returns.
         EXPECT_EQ(rect_of(window), c.expected);
         EXPECT_EQ(xwininfo_frame(window), c.expected);
@@ -323,7 +331,8 @@ TEST_F(X11WindowsTest, CallsFromSeveralThreadsAtOnce) {
         movers.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i) {
                 const int x = 100 + t * 10;
-                if (!windows().set_window_pos(window, 0, x, 100, 0, 0, kSwpNoSize | kSwpNoZOrder | kSwpNoActivate)) {
+                if (!windows().set_window_pos(window, 0, x, 100, 0, 0,
+                                              kSwpNoSize | kSwpNoZOrder | kSwpNoActivate)) {
                     ++wrong;
                 }
                 const auto rect = windows().get_window_rect(window);
