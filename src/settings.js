@@ -159,9 +159,9 @@ export function alignOpacity(sizeMode) {
 
 // ---- the running-program picker -------------------------------------------------------------------
 
-// The program's own executable: app.exe or nivolet.exe on Windows, nivolet without extension on Linux.
+// The program's own executable is app.exe or nivolet.exe, in any letter case.
 export function isOwnProcess(process) {
-    return /^(app|nivolet)(\.exe)?$/i.test(textOf(process));
+    return /^(app|nivolet)\.exe$/i.test(textOf(process));
 }
 
 export function programName(process) {

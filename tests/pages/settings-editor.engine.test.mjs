@@ -330,7 +330,7 @@ test("the picker says when the list cannot be had or holds nothing to show", asy
     const cases = [
         [{ error: "enumeration broke" }, "목록을 불러올 수 없습니다."],
         [{ value: [] }, "표시할 실행 중 프로그램이 없습니다."],
-        [{ value: [windowInfo(1, "nivolet", "Nivolet"), windowInfo(2, "", "x")] }, "표시할 실행 중 프로그램이 없습니다."],
+        [{ value: [windowInfo(1, "Nivolet.exe", "Nivolet"), windowInfo(2, "", "x")] }, "표시할 실행 중 프로그램이 없습니다."],
     ];
     for (const [reply, message] of cases) {
         await withSettings({ replies: { list_windows: reply } }, async (settings) => {
@@ -362,9 +362,9 @@ test("of two picker passes in flight the later answer wins and no chip shows twi
 });
 
 test("the process hint lists every running process, the program's own included, and keeps its text on failure", async () => {
-    const windows = [windowInfo(1, "notepad.exe"), windowInfo(2, "Code.exe"), windowInfo(3, "nivolet"), windowInfo(4, "Code.exe")];
+    const windows = [windowInfo(1, "notepad.exe"), windowInfo(2, "Code.exe"), windowInfo(3, "Nivolet.exe"), windowInfo(4, "Code.exe")];
     await withSettings({ replies: { list_windows: { value: windows } } }, async (settings) => {
-        const hint = "현재 실행 중 감지 가능한 프로세스: Code.exe, nivolet, notepad.exe";
+        const hint = "현재 실행 중 감지 가능한 프로세스: Code.exe, Nivolet.exe, notepad.exe";
         assert.equal(await settings.text("procHint"), hint);
         await settings.reply("list_windows", { error: "broke" });
         await settings.emit("window:focus-changed", true);

@@ -157,13 +157,15 @@ test("the alignment list is dimmed unless the size is keep", () => {
     assert.deepEqual(["keep", "fill", undefined].map(alignOpacity), ["1", "0.35", "0.35"]);
 });
 
-test("the program itself is app or nivolet with or without .exe, in any case", () => {
+test("the program itself is app.exe or nivolet.exe, in any case", () => {
     const cases = [
         ["app.exe", true],
         ["APP.EXE", true],
         ["Nivolet.exe", true],
-        ["nivolet", true],
-        ["app", true],
+        ["NiVoLeT.ExE", true],
+        ["nivolet", false],
+        ["app", false],
+        ["nivolet.exe ", false],
         ["myapp.exe", false],
         ["nivolet.exe.bak", false],
         ["nivolet-helper", false],
@@ -198,7 +200,7 @@ test("picker entries skip the program itself and blanks, keep the first path per
         win("Code.exe", "C:\\first\\Code.exe"),
         win("nivolet.exe"),
         win("APP.exe"),
-        win("nivolet"),
+        win("Nivolet.exe"),
         win(""),
         { hwnd: 9, title: "no process" },
         win("code.EXE", "C:\\second\\code.exe"),
@@ -230,8 +232,8 @@ test("chip tooltips name the program and its match, or say it is registered", ()
 });
 
 test("the process hint lists every running process name once, by code units, the program itself included", () => {
-    const windows = [win("notepad.exe"), win("Code.exe"), win("code.exe"), win("nivolet"), win(""), win("Code.exe")];
-    assert.equal(procHintText(windows), "현재 실행 중 감지 가능한 프로세스: Code.exe, code.exe, nivolet, notepad.exe");
+    const windows = [win("notepad.exe"), win("Code.exe"), win("code.exe"), win("Nivolet.exe"), win(""), win("Code.exe")];
+    assert.equal(procHintText(windows), "현재 실행 중 감지 가능한 프로세스: Code.exe, Nivolet.exe, code.exe, notepad.exe");
     assert.equal(procHintText([win("")]), null);
     assert.equal(procHintText([]), null);
 });
