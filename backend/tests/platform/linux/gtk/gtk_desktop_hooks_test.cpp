@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+// After the test framework, whose names the X headers' macros would otherwise take.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "platform/linux/gtk/gtk_desktop_hooks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/linux/linux_desktop.h"
+#include "platform/linux/x11_test_desktop.h"
+#include "platform/win32_constants.h"
+
+namespace nivolet::platform::linux_binding::gtk {
+namespace {
+
+using testing::ChildProcess;
+using testing::X11TestDesktop;
+
+TEST(GtkMnemonicText, WindowsMnemonicsBecomeGtks) {
+    struct Case {
+        std::string windows;
+        std::string gtk;
+    };
+    const std::vector<Case> cases{
+        {"&New window", "_New window"},
+        {"Save && quit", "Save & quit"},
+        {"snake_case", "snake__case"},
+        {"trailing &", "trailing "},
+        {"", ""},
+        {"관리자 권한으로 실행", "관리자 권한으로 실행"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gtk_mnemonic_text(c.windows), c.gtk);
+}
+
+// One display and one GTK for the whole suite: GTK can be started once per process.
+class GtkDesktopHooksTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        desktop = new X11TestDesktop();
+        setenv("DISPLAY", desktop->display_name().c_str(), 1);
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    }
+    // GDK's own connection is left to the process's end; it reads nothing more from the server.
+    static void TearDownTestSuite() { delete desktop; }
+    void SetUp() override {
+        binding = LinuxDesktop::open(desktop->display_name()).value();
+        install_gtk_desktop_hooks(binding->hooks());
+    }
+    static void run_gtk() {
+        while (gtk_events_pending()) gtk_main_iteration();
+    }
+    // A shown GTK window, once the window manager manages it.
+    static GtkWidget* shown_window(const char* title) {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(window), title);
+        gtk_window_set_default_size(GTK_WINDOW(window), 400, 36);
+        gtk_widget_show_all(window);
+        gdk_display_flush(gdk_display_get_default());
+        const auto xid = xid_of(window);
+        EXPECT_TRUE(desktop->wait_until([&] {
+            run_gtk();
+            const auto list = desktop->client_list();
+            return std::find(list.begin(), list.end(), xid) != list.end();
+        }));
+        return window;
+    }
+    static xcb_window_t xid_of(GtkWidget* window) {
+        return static_cast<xcb_window_t>(gdk_x11_window_get_xid(gtk_widget_get_window(window)));
+    }
+
+    static X11TestDesktop* desktop;
+    std::unique_ptr<LinuxDesktop> binding;
+};
+
+X11TestDesktop* GtkDesktopHooksTest::desktop = nullptr;
+
+TEST_F(GtkDesktopHooksTest, TheBarStylesSetTheFocusAndTaskbarHintsThroughGtk) {
+    GtkWidget* bar = shown_window("bar");
+    const auto xid = xid_of(bar);
+    auto& windows = binding->windows();
+    EXPECT_EQ(windows.get_window_long_ptr(xid, kGwlExStyle) & kWsExToolWindow, 0);
+    windows.set_window_long_ptr(xid, kGwlExStyle, kWsExNoActivate | kWsExToolWindow);
+
+    // WM_HINTS: flags, then the input field; the input hint is the lowest flag.
+    const auto hints = desktop->items(xid, "WM_HINTS");
+    ASSERT_GE(hints.size(), 2u);
+    EXPECT_NE(hints[0] & 1u, 0u);
+    EXPECT_EQ(hints[1], 0u);
+    EXPECT_FALSE(gtk_window_get_focus_on_map(GTK_WINDOW(bar)));
+    const auto skip_taskbar = desktop->atom("_NET_WM_STATE_SKIP_TASKBAR");
+    EXPECT_TRUE(desktop->wait_until([&] {
+        run_gtk();
+        const auto states = desktop->items(xid, "_NET_WM_STATE");
+        return std::find(states.begin(), states.end(), skip_taskbar) != states.end();
+    }));
+    EXPECT_NE(windows.get_window_long_ptr(xid, kGwlExStyle) & kWsExToolWindow, 0);
+    gtk_widget_destroy(bar);
+
+    const auto stranger = desktop->start_client({});
+    EXPECT_FALSE(apply_own_window_style(stranger, {true, true}));
+}
+
+// Presses keys once the menu shows, as a user would.
+gboolean press_keys_when_menu_maps(GSignalInvocationHint*, guint, const GValue* values, gpointer data) {
+    auto* instance = g_value_get_object(&values[0]);
+    if (GTK_IS_MENU(instance)) {
+        auto* keys = static_cast<std::vector<std::string>*>(data);
+        std::vector<std::string> argv{"xdotool", "key", "--delay", "0"};
+        argv.insert(argv.end(), keys->begin(), keys->end());
+        auto presser = ChildProcess::start(argv, {});
+        presser.wait_for_exit(std::chrono::seconds(10));
+    }
+    return TRUE;
+}
+
+TEST_F(GtkDesktopHooksTest, TheMenuRunsUntilItClosesAndAnswersTheChoice) {
+    GtkWidget* bar = shown_window("menu owner");
+    const std::vector<PopupMenuItem> items{{false, 1, "&New window"},
+                                           {false, 2, "Private window"},
+                                           {true, 0, ""},
+                                           {false, 4, "Run as administrator"}};
+    struct Case {
+        std::vector<std::string> keys;
+        std::uint64_t chosen;
+    };
+    const std::vector<Case> cases{
+        {{"Down", "Return"}, 1},
+        {{"Down", "Down", "Return"}, 2},
+        {{"Down", "Down", "Down", "Return"}, 4},  // the separator is stepped over
+        {{"Escape"}, 0},
+        {{"n"}, 1},  // the mnemonic
+    };
+    const guint map_signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.front());
+        auto keys = c.keys;
+        const gulong hook =
+            g_signal_add_emission_hook(map_signal, 0, press_keys_when_menu_maps, &keys, nullptr);
+        const auto chosen = binding->menus().track_popup_menu(
+            [&] {
+                const auto menu = binding->menus().create_popup_menu().value();
+                for (const auto& item : items) {
+                    binding->menus().append_menu(menu, item.separator ? kMfSeparator : kMfString, item.id,
+                                                 item.separator ? std::nullopt : std::optional(item.text));
+                }
+                return menu;
+            }(),
+            kTpmReturnCmd, 100, 100, xid_of(bar));
+        g_signal_remove_emission_hook(map_signal, hook);
+        EXPECT_EQ(chosen, c.chosen);
+    }
+    gtk_widget_destroy(bar);
+}
+
+}  // namespace
+}  // namespace nivolet::platform::linux_binding::gtk
