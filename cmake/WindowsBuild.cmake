@@ -26,7 +26,9 @@ ExternalProject_Add(windows_build
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON)
 
+# The Windows tests reach a loopback web service that runs natively beside Wine.
 add_test(NAME windows_tests_under_wine
-    COMMAND "${CMAKE_SOURCE_DIR}/scripts/run-under-wine.sh"
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/with-loopback-service.sh" $<TARGET_FILE:nivolet_loopback_service_tool>
+            "${CMAKE_SOURCE_DIR}/scripts/run-under-wine.sh"
             "${NIVOLET_WINDOWS_BINARY_DIR}/backend/tests/nivolet_win32_tests.exe" --gtest_brief=1)
 set_tests_properties(windows_tests_under_wine PROPERTIES TIMEOUT 600)

@@ -1,0 +1,73 @@
+#include "platform/http_client.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+
+#include "platform/url.h"
+
+namespace nivolet::platform {
+namespace {
+
+constexpr int kMaxRedirects = 10;
+constexpr int kFirstErrorStatus = 400;
+
+bool is_redirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string failure_text(const std::string& url, const HttpExchangeError& error) {
+    if (error.kind == HttpFailure::timeout) return fmt::format("{}: operation timed out", url);
+    return fmt::format("{}: {}", url, error.detail);
+}
+
+// 303, and 301 or 302 after a POST, continue as a GET without body, as browsers do.
+void follow_method(HttpRequest& request, int status) {
+    if (status == 303 || ((status == 301 || status == 302) && request.method == HttpMethod::post)) {
+        request.method = HttpMethod::get;
+        request.body.clear();
+        std::erase_if(request.headers, [](const HttpHeader& header) {
+            std::string name;
+            for (const char c : header.name) name.push_back(static_cast<char>(std::tolower(c)));
+            return name == "content-type" || name == "content-length";
+        });
+    }
+}
+
+}  // namespace
+
+RedirectingHttpClient::RedirectingHttpClient(std::shared_ptr<HttpTransport> transport)
+    : transport_(std::move(transport)) {}
+
+HttpResult RedirectingHttpClient::send(const HttpRequest& original) {
+    const auto deadline = std::chrono::steady_clock::now() + original.timeout;
+    HttpRequest request = original;
+    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+        const auto address = parse_web_address(request.url);
+        if (!address) return std::unexpected(fmt::format("{}: not an http or https address", request.url));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::unexpected(failure_text(request.url, {HttpFailure::timeout, {}}));
+
+        auto reply = transport_->exchange(request, deadline);
+        if (!reply) return std::unexpected(failure_text(request.url, reply.error()));
+
+        if (is_redirect(reply->status) && !reply->location.empty()) {
+            const auto next = resolve_reference(request.url, reply->location);
+            const auto next_address = next ? parse_web_address(*next) : std::nullopt;
+            if (!next_address)
+                return std::unexpected(
+                    fmt::format("{}: redirect to an address that is not http or https refused", request.url));
+            if (address->scheme == "https" && next_address->scheme == "http")
+                return std::unexpected(fmt::format("{}: redirect from https to http refused", request.url));
+            follow_method(request, reply->status);
+            request.url = *next;
+            continue;
+        }
+        if (reply->status >= kFirstErrorStatus)
+            return std::unexpected(fmt::format("{}: status code {}", request.url, reply->status));
+        return HttpResponse{reply->status, std::move(reply->body)};
+    }
+    return std::unexpected(fmt::format("{}: too many redirects", original.url));
+}
+
+}  // namespace nivolet::platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/http.h"
+
+namespace nivolet::platform {
+
+// The client the rules use: follows http(s) redirects (never from https down to http) within the one
+// deadline, and turns a status of 400 or above, like every other failure, into its text.
+class RedirectingHttpClient final : public HttpClient {
+public:
+    explicit RedirectingHttpClient(std::shared_ptr<HttpTransport> transport);
+
+    HttpResult send(const HttpRequest& request) override;
+
+private:
+    std::shared_ptr<HttpTransport> transport_;
+};
+
+}  // namespace nivolet::platform

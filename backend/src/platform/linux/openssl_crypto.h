@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/crypto.h"
+
+namespace nivolet::platform::linux_binding {
+
+// OpenSSL's EVP digest and its random generator (seeded from the kernel).
+class OpensslCrypto final : public CryptoApi {
+public:
+    OsResult<Sha256Digest> sha256(std::string_view bytes) override;
+    OsResult<void> random_bytes(std::span<std::uint8_t> out) override;
+};
+
+}  // namespace nivolet::platform::linux_binding

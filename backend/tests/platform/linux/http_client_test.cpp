@@ -1,0 +1,202 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/http_client.h"
+#include "platform/linux/curl_http_transport.h"
+#include "support/linux/loopback_service.h"
+
+// The Linux HTTPS client against a real loopback service that trusts only its own test authority.
+namespace nivolet::platform {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::LoopbackService;
+using testing::ScriptedReply;
+using ::testing::StartsWith;
+
+constexpr std::chrono::milliseconds kGenerous{10000};
+constexpr std::chrono::milliseconds kShortDeadline{800};
+constexpr std::chrono::milliseconds kDripInterval{40};
+
+RedirectingHttpClient client_trusting(const LoopbackService& service) {
+    return RedirectingHttpClient(
+        std::make_shared<linux_binding::CurlHttpTransport>(service.authority_file()));
+}
+
+HttpRequest get(const std::string& url, std::chrono::milliseconds timeout = kGenerous) {
+    return HttpRequest{HttpMethod::get, url, {}, {}, timeout};
+}
+
+TEST(HttpClient, GetAnswersTheBodyUnchanged) {
+    LoopbackService service;
+    const std::string body = "{\"a\":[1,2],\"b\":\"\xed\x95\x9c\"}\n";
+    service.route("/data", ScriptedReply::answer(200, body));
+    auto client = client_trusting(service);
+    const auto reply = client.send(get(service.origin() + "/data?x=1&y=2"));
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, body);
+    const auto seen = service.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].path, "/data");
+    EXPECT_EQ(seen[0].query, "x=1&y=2");
+}
+
+TEST(HttpClient, PostCarriesItsHeadersAndBodyExactly) {
+    LoopbackService service;
+    service.route("/in", ScriptedReply::answer(202, "ignored"));
+    auto client = client_trusting(service);
+    const std::string body(5000, 'z');  // larger than a client's usual 100-continue threshold
+    const auto reply = client.send(HttpRequest{HttpMethod::post,
+                                               service.origin() + "/in",
+                                               {{"X-Product-Key", "k"}, {"Content-Type", "application/json"}},
+                                               body,
+                                               kGenerous});
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    const auto seen = service.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].header("x-product-key"), "k");
+    EXPECT_EQ(seen[0].header("content-type"), "application/json");
+    EXPECT_EQ(seen[0].header("expect"), std::nullopt);
+    EXPECT_EQ(seen[0].body, body);
+}
+
+TEST(HttpClient, StatusOf400AndAboveIsAFailureNamingTheAddress) {
+    LoopbackService service;
+    auto client = client_trusting(service);
+    for (const int status : {400, 404, 418, 500, 503}) {
+        const std::string path = "/s" + std::to_string(status);
+        service.route(path, ScriptedReply::answer(status, "error body"));
+        const auto reply = client.send(get(service.origin() + path));
+        ASSERT_FALSE(reply.has_value()) << status;
+        EXPECT_EQ(reply.error(), service.origin() + path + ": status code " + std::to_string(status));
+    }
+    for (const int status : {200, 204, 299}) {
+        const std::string path = "/s" + std::to_string(status);
+        service.route(path, ScriptedReply::answer(status, status == 204 ? "" : "ok"));
+        const auto reply = client.send(get(service.origin() + path));
+        ASSERT_TRUE(reply.has_value()) << status << ": " << reply.error();
+        EXPECT_EQ(reply->status, status);
+    }
+}
+
+TEST(HttpClient, OneDeadlineCutsOffABodyThatDripsForever) {
+    LoopbackService service;
+    service.route("/drip", ScriptedReply::dripping("{\"update", kDripInterval));
+    auto client = client_trusting(service);
+    const std::string url = service.origin() + "/drip";
+    const auto reply = client.send(get(url, kShortDeadline));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), url + ": operation timed out");
+}
+
+TEST(HttpClient, OneDeadlineCoversAServiceThatNeverAnswers) {
+    LoopbackService service;
+    service.route("/hang", ScriptedReply::hanging());
+    auto client = client_trusting(service);
+    const std::string url = service.origin() + "/hang";
+    const auto reply = client.send(get(url, kShortDeadline));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), url + ": operation timed out");
+}
+
+TEST(HttpClient, ACertificateFromAnUnknownAuthorityIsRefused) {
+    LoopbackService service;
+    service.route("/data", ScriptedReply::answer(200, "secret"));
+    RedirectingHttpClient system_trust(std::make_shared<linux_binding::CurlHttpTransport>());
+    const std::string url = service.origin() + "/data";
+    const auto reply = system_trust.send(get(url));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_THAT(reply.error(), StartsWith(url + ": "));
+    EXPECT_THAT(reply.error(), ::testing::Not(HasSubstr("timed out")));
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(HttpClient, ClosedPortFailsWithTheAddress) {
+    std::string origin;
+    {
+        LoopbackService gone(LoopbackService::Scheme::http);
+        origin = gone.origin();
+    }
+    RedirectingHttpClient client(std::make_shared<linux_binding::CurlHttpTransport>());
+    const auto reply = client.send(get(origin + "/x"));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_THAT(reply.error(), StartsWith(origin + "/x: "));
+}
+
+TEST(HttpClient, FollowsWebRedirectsButNeverDownToPlainHttp) {
+    LoopbackService secure;
+    LoopbackService plain(LoopbackService::Scheme::http);
+    secure.route("/final", ScriptedReply::answer(200, "arrived"));
+    plain.route("/final", ScriptedReply::answer(200, "arrived in the clear"));
+    const auto redirect = ScriptedReply::redirect;
+    secure.route("/relative", redirect(302, "final"));
+    secure.route("/absolute", redirect(301, secure.origin() + "/final"));
+    secure.route("/down", redirect(302, plain.origin() + "/final"));
+    secure.route("/file", redirect(307, "file:///etc/passwd"));
+    secure.route("/loop", redirect(302, "/loop"));
+    plain.route("/up", redirect(308, secure.origin() + "/final"));
+
+    struct Case {
+        std::string url;
+        std::optional<std::string> body;   // when followed
+        std::optional<std::string> error;  // when refused
+    };
+    const Case cases[] = {
+        {secure.origin() + "/relative", "arrived", std::nullopt},
+        {secure.origin() + "/absolute", "arrived", std::nullopt},
+        {plain.origin() + "/up", "arrived", std::nullopt},
+        {secure.origin() + "/down", std::nullopt,
+         secure.origin() + "/down: redirect from https to http refused"},
+        {secure.origin() + "/file", std::nullopt,
+         secure.origin() + "/file: redirect to an address that is not http or https refused"},
+        {secure.origin() + "/loop", std::nullopt, secure.origin() + "/loop: too many redirects"},
+    };
+    RedirectingHttpClient client(std::make_shared<linux_binding::CurlHttpTransport>(secure.authority_file()));
+    for (const auto& c : cases) {
+        const auto reply = client.send(get(c.url));
+        if (c.body) {
+            ASSERT_TRUE(reply.has_value()) << c.url << ": " << reply.error();
+            EXPECT_EQ(reply->body, *c.body) << c.url;
+        } else {
+            ASSERT_FALSE(reply.has_value()) << c.url;
+            EXPECT_EQ(reply.error(), *c.error);
+        }
+    }
+    for (const auto& request : plain.requests()) EXPECT_NE(request.path, "/final");
+}
+
+TEST(HttpClient, SeeOtherTurnsAPostIntoAGetWithoutBody) {
+    LoopbackService service;
+    service.route("/post", ScriptedReply::redirect(303, "/result"));
+    service.route("/result", ScriptedReply::answer(200, "done"));
+    auto client = client_trusting(service);
+    const auto reply = client.send(HttpRequest{HttpMethod::post,
+                                               service.origin() + "/post",
+                                               {{"Content-Type", "application/json"}},
+                                               "{}",
+                                               kGenerous});
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(reply->body, "done");
+    const auto seen = service.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].method, "GET");
+    EXPECT_EQ(seen[1].body, "");
+    EXPECT_EQ(seen[1].header("content-type"), std::nullopt);
+}
+
+TEST(HttpClient, AddressesOtherThanWebAddressesAreNotRequested) {
+    RedirectingHttpClient client(std::make_shared<linux_binding::CurlHttpTransport>());
+    for (const std::string url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "not an address"}) {
+        const auto reply = client.send(get(url));
+        ASSERT_FALSE(reply.has_value()) << url;
+        EXPECT_EQ(reply.error(), url + ": not an http or https address");
+    }
+}
+
+}  // namespace
+}  // namespace nivolet::platform
