@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "shell/managed_state.h"
+#include "shell/tray.h"
 
 namespace nivolet::shell {
 
@@ -46,6 +48,18 @@ struct MonitorGeometry {
     double scale_factor = 1.0;
 };
 
+struct PhysicalPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
+};
+
+struct PhysicalSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
+};
+
 // Decides one navigation of a window without bridge: true lets it happen.
 using NavigationHook = std::function<bool(const std::string& url)>;
 
@@ -68,6 +82,18 @@ public:
     // Destroys the window at once; no close-requested event reaches its page.
     virtual ShellResult<void> destroy(const std::string& label) = 0;
 
+    // A window of our own pages, with the page API; the window-state store applies the label's saved size
+    // and position unless the label is one it does not restore. A label in use is refused.
+    virtual ShellResult<void> create_window(const WindowOptions& options) = 0;
+    virtual ShellResult<void> minimize(const std::string& label) = 0;
+    virtual ShellResult<void> toggle_maximize(const std::string& label) = 0;
+    virtual ShellResult<void> center(const std::string& label) = 0;
+    virtual ShellResult<void> set_always_on_top(const std::string& label, bool on_top) = 0;
+    virtual ShellResult<bool> is_visible(const std::string& label) = 0;
+    virtual ShellResult<PhysicalPosition> outer_position(const std::string& label) = 0;
+    virtual ShellResult<PhysicalSize> outer_size(const std::string& label) = 0;
+    virtual ShellResult<double> scale_factor(const std::string& label) = 0;
+
     // A window that shows an external address, with no page API; `navigation` sees every navigation.
     virtual ShellResult<void> create_external_window(const WindowOptions& options,
                                                      NavigationHook navigation) = 0;
@@ -84,6 +110,14 @@ public:
     virtual ShellResult<void> save_window_state() = 0;
     // Opens an address with the system's default handler (the URL opener's scope applies).
     virtual ShellResult<void> open_url(const std::string& url) = 0;
+    // Shows a tray icon with its menu until the process ends.
+    virtual ShellResult<void> create_tray_icon(TrayIconOptions options) = 0;
+
+    // The application's managed state.
+    ManagedState& state() { return state_; }
+
+private:
+    ManagedState state_;
 };
 
 }  // namespace nivolet::shell

@@ -1,0 +1,842 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include <fmt/format.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/identity.h"
+#include "shell/bridge_message.h"
+#include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/page_scripts.h"
+#include "shell/gtk/status_tray_icon.h"
+#include "shell/linux/xdg_autostart.h"
+#include "shell/window_label.h"
+
+namespace nivolet::shell::gtk {
+
+struct WebWindow {
+    GtkShell* shell = nullptr;
+    std::string label;
+    bool bridge = false;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;  // bridge windows; owned by the view
+    WebKitWebContext* own_context = nullptr;      // windows without bridge: their own, not persistent
+    NavigationHook navigation;
+    std::map<std::string, std::set<std::int64_t>> listeners;
+    std::optional<PhysicalPosition> last_position;
+    std::optional<PhysicalSize> last_size;
+    PhysicalPosition unmaximized_position;
+};
+
+namespace {
+
+constexpr int kFatalStopCode = 1;
+constexpr double kDefaultWidth = 800;
+constexpr double kDefaultHeight = 600;
+constexpr int kBitsPerSample = 8;
+constexpr int kBytesPerPixel = 4;
+constexpr std::string_view kAboutBlank = "about:blank";
+constexpr std::string_view kAboutSrcdoc = "about:srcdoc";
+constexpr std::string_view kCloseRequested = "window:close-requested";
+constexpr std::string_view kMoved = "window:moved";
+constexpr std::string_view kResized = "window:resized";
+constexpr std::string_view kFocusChanged = "window:focus-changed";
+
+bool is_own_page(std::string_view uri) {
+    return uri.starts_with(std::string(kAssetScheme) + ":") || uri == kAboutBlank || uri == kAboutSrcdoc;
+}
+
+bool is_own_scheme(std::string_view uri) { return uri.starts_with(std::string(kAssetScheme) + ":"); }
+
+// An asset path ("index.html", "/settings.html?x") or an address of our own scheme.
+ShellResult<std::string> own_page_address(const std::string& url) {
+    if (is_own_scheme(url)) return url;
+    const auto colon = url.find(':');
+    const auto slash = url.find('/');
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash))
+        return std::unexpected("a window with the page API shows only the program's own pages");
+    std::string path = url.empty() ? "index.html" : url;
+    while (!path.empty() && path.front() == '/') path.erase(path.begin());
+    return std::string(kAssetOrigin) + path;
+}
+
+std::string io_text(const platform::IoError& error) {
+    if (error.os_code)
+        return fmt::format("{} (os error {})", std::strerror(static_cast<int>(*error.os_code)),
+                           *error.os_code);
+    return error.description;
+}
+
+std::string valid_utf8(const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    gchar* made = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string result(made);
+    g_free(made);
+    return result;
+}
+
+void report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+// One reply to one call; a responder dropped without replying answers with an error, so no page waits
+// forever. Replies from other threads are handed to the main thread.
+class BridgeResponder final : public Responder {
+public:
+    BridgeResponder(GtkShell& shell, WebKitScriptMessageReply* reply)
+        : shell_(shell), reply_(webkit_script_message_reply_ref(reply)) {}
+    ~BridgeResponder() override {
+        if (!answered_.load()) respond(std::unexpected("the command ended without a reply"));
+    }
+
+    void respond(Reply reply) override {
+        if (answered_.exchange(true)) return;
+        auto finish = [shell = &shell_, handle = reply_, text = reply_envelope(reply)] {
+            JSCValue* value = jsc_value_new_from_json(shell->reply_context(), text.c_str());
+            webkit_script_message_reply_return_value(handle, value);
+            if (value) g_object_unref(value);
+            webkit_script_message_reply_unref(handle);
+        };
+        if (shell_.on_main_thread()) {
+            finish();
+        } else {
+            (void)shell_.run_on_main_thread(std::move(finish));
+        }
+    }
+
+private:
+    GtkShell& shell_;
+    WebKitScriptMessageReply* reply_;
+    std::atomic<bool> answered_{false};
+};
+
+WebWindow& of(gpointer data) { return *static_cast<WebWindow*>(data); }
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    of(data).shell->handle_close_request(of(data));
+    return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) { of(data).shell->handle_destroyed(of(data)); }
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    of(data).shell->handle_geometry(of(data));
+    return FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer data) {
+    of(data).shell->handle_focus(of(data), true);
+    return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
+    of(data).shell->handle_focus(of(data), false);
+    return FALSE;
+}
+
+void on_view_close(WebKitWebView*, gpointer data) { gtk_widget_destroy(of(data).window); }
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_STARTED) of(data).shell->handle_page_load_started(of(data));
+}
+
+gboolean on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    report(fmt::format("the web process of window {} ended ({})", of(data).label, static_cast<int>(reason)));
+    return FALSE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto& window = of(data);
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string uri = raw ? raw : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // No window opens another; a window without bridge still gets to see where it was sent.
+        if (!window.bridge && window.navigation) (void)window.navigation(uri);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    const bool allowed = window.bridge ? is_own_page(uri) : (!window.navigation || window.navigation(uri));
+    if (allowed) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+    gchar* text = jsc_value_to_json(value, 0);
+    const std::string message = text ? text : "null";
+    g_free(text);
+    of(data).shell->handle_message(of(data), message, reply);
+    return TRUE;
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer shell) {
+    serve_asset_request(static_cast<GtkShell*>(shell)->context().assets, request);
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer shell) {
+    return WEBKIT_WEB_VIEW(static_cast<GtkShell*>(shell)->automation_view());
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer shell) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
+    webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor,
+                                        config::kVersionPatch);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), shell);
+}
+
+gboolean run_task(gpointer data) {
+    try {
+        (*static_cast<std::function<void()>*>(data))();
+    } catch (const std::exception& e) {
+        report(fmt::format("a task on the main thread failed: {}", e.what()));
+    } catch (...) {
+        report("a task on the main thread failed");
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void drop_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+void add_script(WebKitUserContentManager* content, const std::string& source) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+int monitor_scale() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    return monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+}
+
+int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
+
+ShellResult<std::unique_ptr<GtkShell>> GtkShell::build(config::AppContext context, ShellSetup setup,
+                                                       platform::FileApi& files) {
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected("running the application failed: cannot open display");
+    return std::unique_ptr<GtkShell>(new GtkShell(std::move(context), std::move(setup), files));
+}
+
+GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileApi& files)
+    : context_(std::move(context)),
+      setup_(std::move(setup)),
+      files_(files),
+      window_state_(files, setup_.data_dir, setup_.window_state),
+      opener_(context_.capability.opener_scope,
+              [](const std::string& url) -> ShellResult<void> {
+                  GError* error = nullptr;
+                  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
+                  std::string text = error ? error->message : "no handler opens this address";
+                  if (error) g_error_free(error);
+                  return std::unexpected(text);
+              }),
+      autostart_(std::make_unique<linux_desktop::XdgAutostart>(
+          files, linux_desktop::xdg_autostart_folder(), std::string(config::kProductName),
+          std::filesystem::read_symlink("/proc/self/exe"), setup_.autostart.arguments)),
+      router_(context_.capability, *this, *autostart_, *this),
+      main_thread_(std::this_thread::get_id()) {
+    window_state_.load();
+    // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
+    page_context();
+    reply_context_ = jsc_context_new();
+    if (context_.default_icon && !context_.default_icon->rgba.empty()) {
+        const auto& icon = *context_.default_icon;
+        GBytes* pixels = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+        default_icon_ = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, kBitsPerSample,
+                                                  static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                                  static_cast<int>(icon.width) * kBytesPerPixel);
+        g_bytes_unref(pixels);
+    }
+}
+
+GtkShell::~GtkShell() {
+    tray_.reset();
+    while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
+    if (page_settings_) g_object_unref(page_settings_);
+    if (page_context_) g_object_unref(page_context_);
+    if (reply_context_) g_object_unref(reply_context_);
+    if (default_icon_) g_object_unref(default_icon_);
+}
+
+WebKitWebContext* GtkShell::page_context() {
+    if (page_context_) return page_context_;
+    const auto data = (setup_.data_dir / "webview").string();
+    const auto cache = (setup_.data_dir / "webview-cache").string();
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    page_context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(page_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    const std::string scheme(kAssetScheme);
+    webkit_web_context_register_uri_scheme(page_context_, scheme.c_str(), on_asset_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(page_context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    if (setup_.automation) {
+        webkit_web_context_set_automation_allowed(page_context_, TRUE);
+        g_signal_connect(page_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+    page_settings_ = webkit_settings_new();
+    // Not composited: saves a good part of each web process's memory and changes nothing visible here.
+    webkit_settings_set_hardware_acceleration_policy(page_settings_,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_javascript_can_open_windows_automatically(page_settings_, FALSE);
+    webkit_settings_set_enable_developer_extras(page_settings_, FALSE);
+    return page_context_;
+}
+
+int GtkShell::run(RunEventHandler handler) {
+    run_event_ = std::move(handler);
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer self) -> gboolean {
+            static_cast<GtkShell*>(self)->start();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    loop_running_ = true;
+    gtk_main();
+    loop_running_ = false;
+    loop_ended_ = true;
+
+    if (run_event_) run_event_(*this, RunEvent{RunEvent::Kind::exit, exit_latch_.code()});
+    for (auto& [label, window] : windows_) track_state(*window);
+    if (auto saved = window_state_.save(); !saved)
+        report("saving the window state failed: " + io_text(saved.error()));
+    tray_.reset();
+    return exit_latch_.code();
+}
+
+void GtkShell::start() {
+    for (const auto& options : context_.windows) {
+        if (auto made = create_window(options); !made) fatal_stop("Failed to setup app: " + made.error());
+    }
+    if (setup_.setup) {
+        if (auto done = setup_.setup(*this); !done) fatal_stop("Failed to setup app: " + done.error());
+    }
+}
+
+void GtkShell::fatal_stop(const std::string& message) {
+    report(message);
+    std::exit(kFatalStopCode);
+}
+
+ShellResult<WebWindow*> GtkShell::find(const std::string& label) {
+    const auto found = windows_.find(label);
+    if (found == windows_.end()) return std::unexpected(fmt::format("window not found: {}", label));
+    return found->second.get();
+}
+
+ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge, NavigationHook navigation) {
+    if (!valid_window_label(options.label))
+        return std::unexpected(fmt::format("window label \"{}\" is not valid", valid_utf8(options.label)));
+    if (windows_.contains(options.label))
+        return std::unexpected(fmt::format("a window labelled \"{}\" already exists", options.label));
+    std::string address = options.url;
+    if (bridge) {
+        auto own = own_page_address(options.url);
+        if (!own) return std::unexpected(own.error());
+        address = *own;
+    }
+
+    auto record = std::make_unique<WebWindow>();
+    auto* w = record.get();
+    w->shell = this;
+    w->label = options.label;
+    w->bridge = bridge;
+    w->navigation = std::move(navigation);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    w->window = window;
+    auto* gtk_window = GTK_WINDOW(window);
+    gtk_window_set_title(gtk_window, valid_utf8(options.title).c_str());
+    gtk_window_set_decorated(gtk_window, options.decorations);
+    gtk_window_set_keep_above(gtk_window, options.always_on_top);
+    gtk_window_set_resizable(gtk_window, options.resizable);
+    gtk_window_set_skip_taskbar_hint(gtk_window, options.skip_taskbar);
+    gtk_window_set_focus_on_map(gtk_window, options.focus);
+    if (default_icon_) gtk_window_set_icon(gtk_window, default_icon_);
+
+    const double scale = monitor_scale();
+    const auto restored = window_state_.placement_for(options.label);
+    const double width = restored.size ? restored.size->width / scale : options.width.value_or(kDefaultWidth);
+    const double height =
+        restored.size ? restored.size->height / scale : options.height.value_or(kDefaultHeight);
+    gtk_window_set_default_size(gtk_window, logical(width), logical(height));
+    if (options.min_width || options.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = logical(options.min_width.value_or(0));
+        hints.min_height = logical(options.min_height.value_or(0));
+        gtk_window_set_geometry_hints(gtk_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (restored.position) {
+        gtk_window_move(gtk_window, logical(restored.position->x / scale),
+                        logical(restored.position->y / scale));
+    } else if (options.x && options.y) {
+        gtk_window_move(gtk_window, logical(*options.x), logical(*options.y));
+    } else if (options.center) {
+        gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+    }
+
+    if (bridge) {
+        w->content = webkit_user_content_manager_new();
+        add_script(w->content, page_api_script(options.label));
+        if (setup_.opener.intercept_link_clicks) add_script(w->content, link_interception_script());
+        g_signal_connect(w->content, "script-message-with-reply-received::nivolet",
+                         G_CALLBACK(on_script_message), w);
+        webkit_user_content_manager_register_script_message_handler_with_reply(
+            w->content, std::string(kBridgeChannel).c_str(), nullptr);
+        WebKitWebView* related = nullptr;
+        for (const auto& [label, other] : windows_) {
+            if (other->bridge) {
+                related = other->view;
+                break;
+            }
+        }
+        // Related views share one web process; the first takes the shared context itself.
+        WebKitWebContext* context = page_context();
+        // A related view also takes the automation setting of the view it is related to.
+        w->view =
+            related
+                ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                               page_settings_, "user-content-manager", w->content, nullptr))
+                : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                                               page_settings_, "user-content-manager", w->content,
+                                               "is-controlled-by-automation", setup_.automation, nullptr));
+        g_object_unref(w->content);
+    } else {
+        // Its own context, not persistent and never related to the views that carry the bridge.
+        w->own_context = webkit_web_context_new_ephemeral();
+        WebKitSettings* settings = webkit_settings_new();
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        w->view = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", w->own_context, "settings", settings, nullptr));
+        g_object_unref(settings);
+    }
+    if (!options.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), logical(width), logical(height));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), w);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), w);
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), w);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), w);
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), w);
+    g_signal_connect(w->view, "close", G_CALLBACK(on_view_close), w);
+    g_signal_connect(w->view, "create", G_CALLBACK(on_create), w);
+    g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+    g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
+    g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_process_terminated), w);
+
+    gtk_widget_show(GTK_WIDGET(w->view));
+    gtk_widget_realize(window);
+    {
+        const std::lock_guard lock(handles_mutex_);
+        handles_[options.label] = static_cast<platform::Hwnd>(GDK_WINDOW_XID(gtk_widget_get_window(window)));
+    }
+    windows_.emplace(options.label, std::move(record));
+    if (options.visible) gtk_widget_show(window);
+    webkit_web_view_load_uri(w->view, address.c_str());
+    return {};
+}
+
+std::vector<std::string> GtkShell::window_labels() {
+    const std::lock_guard lock(handles_mutex_);
+    std::vector<std::string> labels;
+    for (const auto& [label, handle] : handles_) labels.push_back(label);
+    return labels;
+}
+
+bool GtkShell::has_window(const std::string& label) {
+    const std::lock_guard lock(handles_mutex_);
+    return handles_.contains(label);
+}
+
+ShellResult<platform::Hwnd> GtkShell::native_handle(const std::string& label) {
+    const std::lock_guard lock(handles_mutex_);
+    const auto found = handles_.find(label);
+    if (found == handles_.end()) return std::unexpected(fmt::format("window not found: {}", label));
+    return found->second;
+}
+
+ShellResult<void> GtkShell::show(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    gtk_widget_show((*w)->window);
+    return {};
+}
+
+ShellResult<void> GtkShell::hide(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    gtk_widget_hide((*w)->window);
+    return {};
+}
+
+ShellResult<void> GtkShell::unminimize(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    gtk_window_deiconify(GTK_WINDOW((*w)->window));
+    return {};
+}
+
+ShellResult<void> GtkShell::set_focus(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    if (gtk_widget_get_visible((*w)->window)) gtk_window_present(GTK_WINDOW((*w)->window));
+    return {};
+}
+
+ShellResult<void> GtkShell::close(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    handle_close_request(**w);
+    return {};
+}
+
+ShellResult<void> GtkShell::destroy(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    gtk_widget_destroy((*w)->window);
+    return {};
+}
+
+ShellResult<void> GtkShell::create_window(const WindowOptions& options) {
+    return add_window(options, true, {});
+}
+
+ShellResult<void> GtkShell::create_external_window(const WindowOptions& options, NavigationHook navigation) {
+    return add_window(options, false, std::move(navigation));
+}
+
+ShellResult<void> GtkShell::minimize(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    gtk_window_iconify(GTK_WINDOW((*w)->window));
+    return {};
+}
+
+ShellResult<void> GtkShell::toggle_maximize(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    auto* window = GTK_WINDOW((*w)->window);
+    if (gtk_window_is_maximized(window)) {
+        gtk_window_unmaximize(window);
+    } else {
+        gtk_window_maximize(window);
+    }
+    return {};
+}
+
+ShellResult<void> GtkShell::center(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    GtkWidget* widget = (*w)->window;
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkWindow* native = gtk_widget_get_window(widget);
+    GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return std::unexpected("no monitor to centre the window on");
+    GdkRectangle work{};
+    gdk_monitor_get_workarea(monitor, &work);
+    int width = 0;
+    int height = 0;
+    if (native && gtk_widget_get_mapped(widget)) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(native, &frame);
+        width = frame.width;
+        height = frame.height;
+    } else {
+        gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    }
+    gtk_window_move(GTK_WINDOW(widget), work.x + (work.width - width) / 2,
+                    work.y + (work.height - height) / 2);
+    return {};
+}
+
+ShellResult<void> GtkShell::set_always_on_top(const std::string& label, bool on_top) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    gtk_window_set_keep_above(GTK_WINDOW((*w)->window), on_top);
+    return {};
+}
+
+ShellResult<bool> GtkShell::is_visible(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    return static_cast<bool>(gtk_widget_get_visible((*w)->window));
+}
+
+ShellResult<PhysicalPosition> GtkShell::outer_position(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    GtkWidget* widget = (*w)->window;
+    const int scale = gtk_widget_get_scale_factor(widget);
+    int x = 0;
+    int y = 0;
+    if (GdkWindow* native = gtk_widget_get_window(widget); native && gtk_widget_get_mapped(widget)) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(native, &frame);
+        x = frame.x;
+        y = frame.y;
+    } else {
+        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    }
+    return PhysicalPosition{x * scale, y * scale};
+}
+
+ShellResult<PhysicalSize> GtkShell::outer_size(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    GtkWidget* widget = (*w)->window;
+    const int scale = gtk_widget_get_scale_factor(widget);
+    int width = 0;
+    int height = 0;
+    if (GdkWindow* native = gtk_widget_get_window(widget); native && gtk_widget_get_mapped(widget)) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(native, &frame);
+        width = frame.width;
+        height = frame.height;
+    } else {
+        gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    }
+    return PhysicalSize{static_cast<std::uint32_t>(width * scale),
+                        static_cast<std::uint32_t>(height * scale)};
+}
+
+ShellResult<double> GtkShell::scale_factor(const std::string& label) {
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    return static_cast<double>(gtk_widget_get_scale_factor((*w)->window));
+}
+
+std::optional<MonitorGeometry> GtkShell::primary_monitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    return MonitorGeometry{area.x * scale, area.y * scale, static_cast<std::uint32_t>(area.width * scale),
+                           static_cast<std::uint32_t>(area.height * scale), static_cast<double>(scale)};
+}
+
+ShellResult<void> GtkShell::emit(const std::string& event, const nlohmann::json& payload) {
+    if (!on_main_thread()) return run_on_main_thread([this, event, payload] { (void)emit(event, payload); });
+    std::vector<WebWindow*> targets;
+    for (auto& [label, window] : windows_) targets.push_back(window.get());
+    for (auto* window : targets) deliver(*window, event, payload);
+    return {};
+}
+
+ShellResult<void> GtkShell::run_on_main_thread(std::function<void()> task) {
+    if (on_main_thread()) {
+        task();
+        return {};
+    }
+    if (loop_ended_) return std::unexpected("the event loop has ended");
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task,
+                               new std::function<void()>(std::move(task)), drop_task);
+    return {};
+}
+
+void GtkShell::request_exit(int code) {
+    if (!exit_latch_.claim(code)) return;
+    (void)run_on_main_thread([this, code] { act_on_exit_request(code); });
+}
+
+void GtkShell::act_on_exit_request(std::optional<int> code) {
+    if (run_event_) run_event_(*this, RunEvent{RunEvent::Kind::exit_requested, code});
+    if (loop_running_) gtk_main_quit();
+}
+
+ShellResult<void> GtkShell::save_window_state() {
+    for (auto& [label, window] : windows_) track_state(*window);
+    if (auto saved = window_state_.save(); !saved) return std::unexpected(io_text(saved.error()));
+    return {};
+}
+
+ShellResult<void> GtkShell::open_url(const std::string& url) { return opener_.open(url); }
+
+ShellResult<void> GtkShell::create_tray_icon(TrayIconOptions options) {
+    if (tray_) return std::unexpected("a tray icon exists already");
+    tray_ = std::make_unique<StatusTrayIcon>(*this, std::move(options));
+    return {};
+}
+
+void GtkShell::listen(const std::string& label, const std::string& event, std::int64_t id) {
+    if (auto w = find(label)) (*w)->listeners[event].insert(id);
+}
+
+void GtkShell::unlisten(const std::string& label, const std::string& event, std::int64_t id) {
+    auto w = find(label);
+    if (!w) return;
+    auto found = (*w)->listeners.find(event);
+    if (found == (*w)->listeners.end()) return;
+    found->second.erase(id);
+    if (found->second.empty()) (*w)->listeners.erase(found);
+}
+
+GtkWidget* GtkShell::automation_view() {
+    if (auto main = find("main")) return GTK_WIDGET((*main)->view);
+    for (auto& [label, window] : windows_) {
+        if (window->bridge) return GTK_WIDGET(window->view);
+    }
+    return nullptr;
+}
+
+void GtkShell::handle_message(WebWindow& window, const std::string& message_json,
+                              WebKitScriptMessageReply* reply) {
+    auto responder = std::make_shared<BridgeResponder>(*this, reply);
+    const char* uri = webkit_web_view_get_uri(window.view);
+    if (!window.bridge || !uri || !is_own_scheme(uri)) {
+        responder->respond(std::unexpected("calls are accepted only from the program's own pages"));
+        return;
+    }
+    auto call = read_bridge_message(message_json);
+    if (!call) {
+        responder->respond(std::unexpected(call.error()));
+        return;
+    }
+    const std::string label = window.label;
+    if (is_service_command(call->command)) {
+        const auto* args = std::get_if<nlohmann::json>(&call->payload);
+        responder->respond(router_.handle(call->command, args ? *args : nlohmann::json(nullptr), label));
+        return;
+    }
+    const std::string command = call->command;
+    InvokeRequest request{std::move(call->command), std::move(call->payload), label, responder};
+    const bool handled = setup_.invoke_handler && setup_.invoke_handler(std::move(request));
+    if (!handled) responder->respond(std::unexpected(command_not_found_text(command)));
+}
+
+void GtkShell::handle_close_request(WebWindow& window) {
+    const auto found = window.listeners.find(std::string(kCloseRequested));
+    if (found != window.listeners.end() && !found->second.empty()) {
+        deliver(window, std::string(kCloseRequested), nullptr);
+        return;
+    }
+    // Destroyed once the current callback (perhaps the page's own call) has finished.
+    struct Pending {
+        GtkShell* shell;
+        std::string label;
+        WebWindow* window;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<Pending*>(data);
+            auto w = pending->shell->find(pending->label);
+            if (w && *w == pending->window) gtk_widget_destroy((*w)->window);
+            return G_SOURCE_REMOVE;
+        },
+        new Pending{this, window.label, &window}, [](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
+void GtkShell::handle_destroyed(WebWindow& window) {
+    // A window already taken off the screen no longer knows where it was; its last record stands.
+    if (gtk_widget_get_mapped(window.window) || !window_state_.record_of(window.label)) track_state(window);
+    g_signal_handlers_disconnect_by_data(window.window, &window);
+    g_signal_handlers_disconnect_by_data(window.view, &window);
+    if (window.content) g_signal_handlers_disconnect_by_data(window.content, &window);
+    {
+        const std::lock_guard lock(handles_mutex_);
+        handles_.erase(window.label);
+    }
+    WebKitWebContext* own_context = window.own_context;
+    windows_.erase(window.label);
+    if (own_context) g_object_unref(own_context);
+    if (windows_.empty() && loop_running_ && exit_latch_.claim(std::nullopt)) {
+        (void)run_on_main_thread([this] { act_on_exit_request(std::nullopt); });
+    }
+}
+
+void GtkShell::track_state(WebWindow& window) {
+    auto* gtk_window = GTK_WINDOW(window.window);
+    const int scale = gtk_widget_get_scale_factor(window.window);
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    gtk_window_get_size(gtk_window, &width, &height);
+    gtk_window_get_position(gtk_window, &x, &y);
+    WindowStateRecord record;
+    record.width = static_cast<std::uint32_t>(std::max(width, 0) * scale);
+    record.height = static_cast<std::uint32_t>(std::max(height, 0) * scale);
+    record.x = x * scale;
+    record.y = y * scale;
+    record.maximized = gtk_window_is_maximized(gtk_window);
+    record.prev_x = record.maximized ? window.unmaximized_position.x : record.x;
+    record.prev_y = record.maximized ? window.unmaximized_position.y : record.y;
+    record.visible = gtk_widget_get_visible(window.window);
+    record.decorated = gtk_window_get_decorated(gtk_window);
+    GdkWindow* native = gtk_widget_get_window(window.window);
+    record.fullscreen = native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN);
+    window_state_.track(window.label, record);
+}
+
+void GtkShell::handle_geometry(WebWindow& window) {
+    const auto position = outer_position(window.label);
+    const auto size = outer_size(window.label);
+    if (!position || !size) return;
+    if (!gtk_window_is_maximized(GTK_WINDOW(window.window))) window.unmaximized_position = *position;
+    const bool moved = window.last_position != *position;
+    const bool resized = window.last_size != *size;
+    window.last_position = *position;
+    window.last_size = *size;
+    track_state(window);
+    if (moved) deliver(window, std::string(kMoved), {{"x", position->x}, {"y", position->y}});
+    if (resized) deliver(window, std::string(kResized), {{"width", size->width}, {"height", size->height}});
+}
+
+void GtkShell::handle_focus(WebWindow& window, bool focused) {
+    deliver(window, std::string(kFocusChanged), focused);
+}
+
+void GtkShell::handle_page_load_started(WebWindow& window) { window.listeners.clear(); }
+
+void GtkShell::deliver(WebWindow& window, const std::string& event, const nlohmann::json& payload) {
+    if (!window.bridge) return;
+    const auto found = window.listeners.find(event);
+    if (found == window.listeners.end() || found->second.empty()) return;
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(valid_utf8(event).c_str()));
+    const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(text.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        window.view, kDeliverEventBody.data(), static_cast<gssize>(kDeliverEventBody.size()),
+        g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace nivolet::shell::gtk

@@ -1,0 +1,120 @@
+// A small W3C WebDriver client for WebKitWebDriver, on Node's own fetch and child_process.
+import { spawn } from "node:child_process";
+import net from "node:net";
+
+const STATUS_POLL_MS = 50;
+const STARTUP_LIMIT_MS = 20000;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class WebDriver {
+  constructor(driver, base, session) {
+    this.driver = driver;
+    this.base = base;
+    this.session = session;
+  }
+
+  // Starts WebKitWebDriver and, through it, the program with `args`; `env` is the program's environment.
+  static async start({ binary, args = [], env = process.env, browserName = "Nivolet" }) {
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+      env,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let driverErrors = "";
+    driver.stderr?.on("data", (chunk) => { driverErrors += chunk; });
+    const exited = new Promise((resolve) => driver.once("exit", (code) => resolve(code)));
+    const base = `http://127.0.0.1:${port}`;
+    const deadline = Date.now() + STARTUP_LIMIT_MS;
+    for (;;) {
+      try {
+        const status = await fetch(`${base}/status`);
+        if (status.ok && (await status.json()).value.ready) break;
+      } catch (_) {
+        // not listening yet
+      }
+      if (Date.now() > deadline) {
+        driver.kill();
+        throw new Error(`WebKitWebDriver did not start: ${driverErrors}`);
+      }
+      await pause(STATUS_POLL_MS);
+    }
+    const created = await request(base, "POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          browserName,
+          "webkitgtk:browserOptions": { binary, args },
+        },
+      },
+    });
+    const wd = new WebDriver(driver, base, created.sessionId);
+    wd.exited = exited;
+    return wd;
+  }
+
+  call(method, path, body) {
+    return request(this.base, method, `/session/${this.session}${path}`, body);
+  }
+
+  handles() { return this.call("GET", "/window/handles"); }
+  switchTo(handle) { return this.call("POST", "/window", { handle }); }
+  windowRect() { return this.call("GET", "/window/rect"); }
+  execute(script, args = []) { return this.call("POST", "/execute/sync", { script, args }); }
+  executeAsync(script, args = []) { return this.call("POST", "/execute/async", { script, args }); }
+
+  // Runs `expression` (an async function body over `args`) in the current page and returns its value.
+  evaluate(body, args = []) {
+    const script = `const done = arguments[arguments.length - 1];
+      const args = Array.prototype.slice.call(arguments, 0, -1);
+      (async (...args) => { ${body} })(...args).then(
+        (value) => done({ ok: value === undefined ? null : value }),
+        (error) => done({ err: typeof error === "string" ? error : String(error && error.message || error) }));`;
+    return this.executeAsync(script, args);
+  }
+
+  // The window handle whose page has the page API with this label.
+  async handleOf(label) {
+    for (const handle of await this.handles()) {
+      await this.switchTo(handle);
+      const found = await this.execute("return window.__NIVOLET__ ? window.__NIVOLET__.label : null;");
+      if (found === label) return handle;
+    }
+    return null;
+  }
+
+  async quit() {
+    try {
+      await request(this.base, "DELETE", `/session/${this.session}`);
+    } finally {
+      this.driver.kill();
+      await this.exited;
+    }
+  }
+}
+
+async function request(base, method, path, body) {
+  const response = await fetch(`${base}${path}`, {
+    method,
+    headers: body === undefined ? {} : { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  const parsed = text ? JSON.parse(text) : {};
+  if (!response.ok) {
+    const value = parsed.value || {};
+    throw new Error(`${method} ${path}: ${value.error || response.status}: ${value.message || text}`);
+  }
+  return parsed.value === undefined ? parsed : parsed.value;
+}
