@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -11,11 +10,20 @@
 #include "lib/app/app_commands.h"
 #include "lib/app/config_thread.h"
 #include "lib/app/dispatcher.h"
+#include "lib/app/log_commands.h"
+#include "lib/app/registered_commands.h"
 #include "lib/app/startup.h"
-#include "platform/clock.h"
+#include "lib/app/system_load_commands.h"
+#include "lib/data/data_folder.h"
+#include "logger/log_writer.h"
+#include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_file_manager.h"
+#include "platform/linux/linux_files.h"
+#include "platform/linux/linux_known_folders.h"
+#include "platform/linux/linux_messages.h"
+#include "platform/linux/linux_system_info.h"
 #include "shell/blocking_pool.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/linux/posix_files.h"
 
 namespace nivolet {
 
@@ -24,40 +32,6 @@ namespace {
 constexpr int kConfigurationFailedCode = 101;
 constexpr int kFatalStopCode = 1;
 constexpr std::string_view kAutomationSwitch = "--automation";
-
-// The monotonic clock and the wall clock as the process reads them.
-class ProcessClock final : public platform::ClockApi {
-public:
-    std::chrono::system_clock::time_point now() override { return std::chrono::system_clock::now(); }
-    platform::LocalDateTime to_local(std::chrono::system_clock::time_point instant) override {
-        const auto seconds = std::chrono::system_clock::to_time_t(instant);
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        const auto millis =
-            std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count() % 1000;
-        return {local.tm_year + 1900,
-                local.tm_mon + 1,
-                local.tm_mday,
-                local.tm_hour,
-                local.tm_min,
-                local.tm_sec,
-                static_cast<std::int32_t>(millis)};
-    }
-    std::chrono::steady_clock::time_point monotonic_now() override {
-        return std::chrono::steady_clock::now();
-    }
-    void sleep_for(std::chrono::nanoseconds duration) override { std::this_thread::sleep_for(duration); }
-};
-
-// The per-user data folder: the roaming settings folder joined with the bundle identifier.
-std::filesystem::path data_folder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = config && *config == '/'
-                                           ? std::filesystem::path(config)
-                                           : std::filesystem::path(home ? home : "/") / ".config";
-    return base / config::kBundleIdentifier;
-}
 
 [[noreturn]] void fatal_stop(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -74,8 +48,14 @@ bool has_switch(int argc, char** argv, std::string_view name) {
 // The whole of the process: assembles the shell with its services, the command handler and the set-up
 // step, has the configuration built on a thread of its own, and hands the main thread to the event loop.
 [[noreturn]] void run(int argc, char** argv) {
-    ProcessClock clock;
-    shell::linux_desktop::PosixFiles files;
+    platform::linux_binding::LinuxClock clock;
+    platform::linux_binding::LinuxFiles files;
+    platform::linux_binding::LinuxKnownFolders folders;
+    platform::linux_binding::LinuxMessages messages;
+    platform::linux_binding::LinuxSystemInfo system_info;
+    platform::linux_binding::LinuxFileManager file_manager;
+    const data::DataFolderPlatform data_folder{folders, files};
+    logger::install_log_platform({clock, files, folders});
 
     shell::gtk::ShellSetup setup;
     setup.opener.intercept_link_clicks = true;
@@ -83,7 +63,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     setup.window_state.flags = shell::kStateSize | shell::kStatePosition;
     setup.window_state.not_restored = {"settings", "ad_banner", "update"};
     setup.window_state.file_name = std::string(shell::kDefaultStateFileName);
-    setup.data_dir = data_folder();
+    setup.data_dir = data::app_data_dir(data_folder);
     setup.automation = has_switch(argc, argv, kAutomationSwitch);
 
     // The dispatcher needs the application, which exists only once built; no page can call before that.
@@ -112,6 +92,9 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     shell::BlockingPool pool;
     dispatcher = std::make_unique<app::Dispatcher>(*application, pool);
     app::provide_app_commands(*dispatcher);
+    app::provide_log_commands(*dispatcher, data_folder, file_manager);
+    app::provide_registered_commands(*dispatcher, data_folder, messages);
+    app::provide_system_load_commands(*dispatcher, system_info);
 
     const int code = application->run([&services](shell::Shell& app, const shell::RunEvent& event) {
         app::handle_run_event(app, event, services);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/std_file_api.h"
+#include "support/native_files.h"
+#include "support/temp_folder.h"
 
 namespace nivolet::shell {
 namespace {
@@ -68,7 +69,7 @@ protected:
     }
 
     testing::TempFolder folder;
-    testing::StdFileApi files;
+    platform::FileApi& files = testing::native_files();
 };
 
 TEST_F(WindowStateStoreTest, AppliesSavedPlacementExceptToTheLabelsItDoesNotRestore) {

@@ -1,11 +1,16 @@
 #include "lib/app/startup.h"
 
+#include "config/identity.h"
 #include "lib/app/tray.h"
+#include "logger/log_retention.h"
+#include "logger/log_writer.h"
 
 namespace nivolet::app {
 
 shell::ShellResult<void> setup_app(shell::Shell& app, const AppServices& services) {
     app.state().manage(SessionStart{services.clock.monotonic_now()});
+    logger::purge_old_logs(logger::kLogRetentionDays);
+    logger::write_log("INFO", start_banner());
 
     if (services.online) {
         services.online->send_startup_events();
@@ -14,6 +19,10 @@ shell::ShellResult<void> setup_app(shell::Shell& app, const AppServices& service
     }
 
     return build_tray(app, services.default_icon);
+}
+
+std::string start_banner() {
+    return "=== " + std::string(config::kProductName) + " v" + std::string(config::kVersion) + " started ===";
 }
 
 void handle_run_event(shell::Shell& app, const shell::RunEvent& event, const AppServices& services) {

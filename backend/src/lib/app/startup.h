@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "lib/app/online_lifecycle.h"
 #include "platform/clock.h"
@@ -23,6 +24,9 @@ struct AppServices {
     OnlineLifecycle* online = nullptr;
     std::optional<shell::RgbaIcon> default_icon;
 };
+
+// "=== Nivolet v0.1.79 started ===": the one line the set-up step writes.
+std::string start_banner();
 
 // The set-up step: runs once on the main thread after the configured windows exist.
 shell::ShellResult<void> setup_app(shell::Shell& app, const AppServices& services);

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +323,16 @@ int GtkShell::run(RunEventHandler handler) {
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
+    // Ending the session or being told to stop is the shell's own exit request, so the state is saved.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(
+            signal,
+            [](gpointer self) -> gboolean {
+                static_cast<GtkShell*>(self)->request_own_exit();
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
     loop_running_ = true;
     gtk_main();
     loop_running_ = false;
@@ -776,9 +788,12 @@ void GtkShell::handle_destroyed(WebWindow& window) {
     WebKitWebContext* own_context = window.own_context;
     windows_.erase(window.label);
     if (own_context) g_object_unref(own_context);
-    if (windows_.empty() && loop_running_ && exit_latch_.claim(std::nullopt)) {
-        (void)run_on_main_thread([this] { act_on_exit_request(std::nullopt); });
-    }
+    if (windows_.empty() && loop_running_) request_own_exit();
+}
+
+void GtkShell::request_own_exit() {
+    if (!exit_latch_.claim(std::nullopt)) return;
+    (void)run_on_main_thread([this] { act_on_exit_request(std::nullopt); });
 }
 
 void GtkShell::track_state(WebWindow& window) {

@@ -118,6 +118,8 @@ private:
     ShellResult<void> add_window(const WindowOptions& options, bool bridge, NavigationHook navigation);
     void start();
     void act_on_exit_request(std::optional<int> code);
+    // The exit request the shell makes by itself: its last window has gone, or the process was told to end.
+    void request_own_exit();
     void track_state(WebWindow& window);
     [[noreturn]] void fatal_stop(const std::string& message);
     WebKitWebContext* page_context();

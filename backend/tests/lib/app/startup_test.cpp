@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/windows.h"
+#include "logger/log_line.h"
 #include "shell/fake/fake_shell.h"
-#include "support/fake_clock.h"
+#include "support/instants.h"
+#include "support/log_fixture.h"
 
 namespace nivolet::app {
 namespace {
@@ -19,7 +25,10 @@ class RecordingOnline final : public OnlineLifecycle {
 public:
     explicit RecordingOnline(shell::fake::FakeShell& app) : app_(app) {}
 
-    void send_startup_events() override { note("send_startup_events"); }
+    void send_startup_events() override {
+        note("send_startup_events");
+        if (log_at_startup_events) *log_at_startup_events = (*read_log)();
+    }
     std::string get_or_create_client_id() override {
         note("get_or_create_client_id");
         return "client-7";
@@ -35,6 +44,9 @@ public:
     std::vector<std::string> steps;
     std::vector<bool> tray_existed;
     std::vector<std::uint64_t> exit_events;
+    // When set, the log as it stands once everything queued is written, read as the start-up events begin.
+    std::function<std::optional<std::string>()>* read_log = nullptr;
+    std::optional<std::optional<std::string>>* log_at_startup_events = nullptr;
 
 private:
     void note(std::string step) {
@@ -44,9 +56,10 @@ private:
     shell::fake::FakeShell& app_;
 };
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test, protected testing::LogFixture {
 protected:
     StartupTest() : online(app), services{clock, &online, std::nullopt} {
+        clock.set_now(testing::utc_instant(2026, 12, 14, 9));
         app.set_run_event_handler(
             [this](shell::Shell& a, const shell::RunEvent& event) { handle_run_event(a, event, services); });
     }
@@ -56,8 +69,12 @@ protected:
                          [this](shell::Shell& a) { return setup_app(a, services); });
     }
 
+    std::optional<std::string> todays_log() {
+        logger::flush_log_for_tests();
+        return log_file("2026-12-14");
+    }
+
     shell::fake::FakeShell app;
-    testing::FakeClock clock;
     RecordingOnline online;
     AppServices services;
 };
@@ -77,6 +94,31 @@ TEST_F(StartupTest, TheSetUpStepRunsAfterTheWindowsInItsOrder) {
     EXPECT_EQ(start->instant, clock.monotonic_now());
 }
 
+TEST_F(StartupTest, TheBannerIsTheOnlyLineAndIsQueuedBeforeTheStartUpTelemetry) {
+    std::function<std::optional<std::string>()> read = [this] { return todays_log(); };
+    std::optional<std::optional<std::string>> at_startup_events;
+    online.read_log = &read;
+    online.log_at_startup_events = &at_startup_events;
+    ASSERT_TRUE(start().has_value());
+    const std::string banner = "09:00:00.000 [INFO] === Nivolet v0.1.79 started ===\n";
+    ASSERT_TRUE(at_startup_events.has_value());
+    EXPECT_EQ(*at_startup_events, banner);
+    EXPECT_EQ(todays_log(), banner);
+}
+
+TEST_F(StartupTest, LogFilesOlderThanFourteenDaysArePrunedBeforeTheBanner) {
+    const auto logs = logs_folder();
+    std::filesystem::create_directories(logs);
+    for (const auto* day : {"2026-11-29", "2026-11-30", "2026-12-13"}) {
+        std::ofstream(logs / logger::log_file_name(day)) << "old\n";
+    }
+    ASSERT_TRUE(start().has_value());
+    EXPECT_FALSE(std::filesystem::exists(logs / logger::log_file_name("2026-11-29")));
+    EXPECT_TRUE(std::filesystem::exists(logs / logger::log_file_name("2026-11-30")));
+    EXPECT_TRUE(std::filesystem::exists(logs / logger::log_file_name("2026-12-13")));
+    EXPECT_EQ(todays_log(), "09:00:00.000 [INFO] === Nivolet v0.1.79 started ===\n");
+}
+
 TEST_F(StartupTest, ATrayFailureIsTheSetUpStepsErrorAfterTheEarlierStepsRan) {
     app.fail("create_tray_icon", "no tray here");
     const auto started = start();
@@ -84,6 +126,7 @@ TEST_F(StartupTest, ATrayFailureIsTheSetUpStepsErrorAfterTheEarlierStepsRan) {
     EXPECT_EQ(started.error(), "Failed to setup app: no tray here");
     EXPECT_EQ(online.steps.size(), 3u);
     EXPECT_NE(app.state().try_get<SessionStart>(), nullptr);
+    EXPECT_EQ(todays_log(), "09:00:00.000 [INFO] === Nivolet v0.1.79 started ===\n");
 }
 
 TEST_F(StartupTest, WithoutTheOnlineServicesTheSetUpStepStillBuildsTheTray) {
@@ -107,14 +150,14 @@ TEST_F(StartupTest, QuittingSendsOneExitEventWithTheSessionsWholeSeconds) {
     for (const auto& [elapsed, seconds] :
          {Case{59900ms, 59}, Case{0ms, 0}, Case{999ms, 0}, Case{3600000ms, 3600}}) {
         shell::fake::FakeShell quitting;
-        testing::FakeClock session_clock;
+        platform::sim::SimClock session_clock;
         RecordingOnline recorder(quitting);
         AppServices s{session_clock, &recorder, std::nullopt};
         quitting.set_run_event_handler(
             [&s](shell::Shell& a, const shell::RunEvent& event) { handle_run_event(a, event, s); });
         ASSERT_TRUE(
             quitting.start(config::configured_windows(), [&s](shell::Shell& a) { return setup_app(a, s); }));
-        session_clock.advance(elapsed);
+        session_clock.sleep_for(elapsed);
         quitting.choose_tray_item("tray_quit");
         quitting.choose_tray_item("tray_quit");
         EXPECT_EQ(recorder.exit_events, std::vector<std::uint64_t>{seconds}) << elapsed.count();
@@ -124,7 +167,7 @@ TEST_F(StartupTest, QuittingSendsOneExitEventWithTheSessionsWholeSeconds) {
 
 TEST_F(StartupTest, ARelaunchThatDestroysEveryWindowSendsOneExitEvent) {
     ASSERT_TRUE(start().has_value());
-    clock.advance(5s);
+    clock.sleep_for(5s);
     for (const auto& label : app.window_labels()) ASSERT_TRUE(app.destroy(label).has_value());
     app.request_exit(0);
     EXPECT_EQ(online.exit_events, std::vector<std::uint64_t>{5});

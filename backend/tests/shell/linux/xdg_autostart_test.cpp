@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/linux/posix_files.h"
-#include "support/std_file_api.h"
+#include "support/native_files.h"
+#include "support/temp_folder.h"
 
 namespace nivolet::shell::linux_desktop {
 namespace {
@@ -26,7 +26,7 @@ TEST(DesktopExecTest, QuotesAndEscapesEachArgument) {
 
 TEST(XdgAutostartTest, EnableWritesAnEntryThatDisableRemoves) {
     testing::TempFolder folder;
-    PosixFiles files;
+    platform::FileApi& files = testing::native_files();
     const auto autostart_folder = folder.path() / "config" / "autostart";
     XdgAutostart autostart(files, autostart_folder, "Nivolet", "/opt/my apps/nivolet", {});
 
@@ -48,7 +48,7 @@ TEST(XdgAutostartTest, EnableWritesAnEntryThatDisableRemoves) {
 
 TEST(XdgAutostartTest, AFolderThatCannotBeMadeFailsWithItsReason) {
     testing::TempFolder folder;
-    PosixFiles files;
+    platform::FileApi& files = testing::native_files();
     ASSERT_TRUE(files.write_file(folder.path() / "config", "a file, not a folder").has_value());
     XdgAutostart autostart(files, folder.path() / "config" / "autostart", "Nivolet", "/opt/nivolet", {});
     const auto enabled = autostart.enable();
