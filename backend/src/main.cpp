@@ -8,12 +8,10 @@
 #include "config/embedded_assets.h"
 #include "config/identity.h"
 #include "lib/app/app_commands.h"
+#include "lib/app/app_platform_commands.h"
 #include "lib/app/config_thread.h"
 #include "lib/app/dispatcher.h"
-#include "lib/app/log_commands.h"
-#include "lib/app/registered_commands.h"
 #include "lib/app/startup.h"
-#include "lib/app/system_load_commands.h"
 #include "lib/data/data_folder.h"
 #include "logger/log_writer.h"
 #include "platform/linux/linux_clock.h"
@@ -21,6 +19,8 @@
 #include "platform/linux/linux_files.h"
 #include "platform/linux/linux_known_folders.h"
 #include "platform/linux/linux_messages.h"
+#include "platform/linux/linux_processes.h"
+#include "platform/linux/linux_registry.h"
 #include "platform/linux/linux_system_info.h"
 #include "shell/blocking_pool.h"
 #include "shell/gtk/gtk_shell.h"
@@ -54,6 +54,8 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     platform::linux_binding::LinuxMessages messages;
     platform::linux_binding::LinuxSystemInfo system_info;
     platform::linux_binding::LinuxFileManager file_manager;
+    platform::linux_binding::LinuxRegistry registry;
+    platform::linux_binding::LinuxProcesses processes;
     const data::DataFolderPlatform data_folder{folders, files};
     logger::install_log_platform({clock, files, folders});
 
@@ -92,9 +94,8 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     shell::BlockingPool pool;
     dispatcher = std::make_unique<app::Dispatcher>(*application, pool);
     app::provide_app_commands(*dispatcher);
-    app::provide_log_commands(*dispatcher, data_folder, file_manager);
-    app::provide_registered_commands(*dispatcher, data_folder, messages);
-    app::provide_system_load_commands(*dispatcher, system_info);
+    app::provide_app_platform_commands(
+        *dispatcher, {folders, files, messages, system_info, registry, processes, file_manager});
 
     const int code = application->run([&services](shell::Shell& app, const shell::RunEvent& event) {
         app::handle_run_event(app, event, services);
