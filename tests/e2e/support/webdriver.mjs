@@ -51,6 +51,7 @@ export class WebDriver {
       }
       await pause(STATUS_POLL_MS);
     }
+    const requestedAt = Date.now();
     const created = await request(base, "POST", "/session", {
       capabilities: {
         alwaysMatch: {
@@ -61,6 +62,7 @@ export class WebDriver {
     });
     const wd = new WebDriver(driver, base, created.sessionId);
     wd.exited = exited;
+    wd.requestedAt = requestedAt;
     return wd;
   }
 

@@ -1,0 +1,152 @@
+// Starts the real program for end-to-end tests: in a temporary home of its own, under WebKit's WebDriver
+// (or directly), on the display the test runs on.
+import { execFile, spawn } from "node:child_process";
+import { mkdtemp, mkdir, rm, writeFile, chmod } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { promisify } from "node:util";
+import { WebDriver } from "./webdriver.mjs";
+
+const run = promisify(execFile);
+const POLL_MS = 50;
+const WAIT_LIMIT_MS = 15000;
+
+export const binary = process.env.NIVOLET_BINARY;
+if (!binary) throw new Error("NIVOLET_BINARY names the program to test");
+if (!process.env.DISPLAY) throw new Error("the end-to-end tests need a display (run them under xvfb-run)");
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it answers something other than undefined/false, within a limit.
+export async function until(probe, what) {
+  const deadline = Date.now() + WAIT_LIMIT_MS;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined && value !== false) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting: ${what}`);
+    await pause(POLL_MS);
+  }
+}
+
+// A home folder of its own: the data folder, web storage and autostart entries all land in it. URLs the
+// program hands to the system's default handler are appended to `opened.txt` by a recording handler.
+export async function makeHome() {
+  const root = await mkdtemp(path.join(tmpdir(), "nivolet-e2e-"));
+  const home = {
+    root,
+    config: path.join(root, "config"),
+    data: path.join(root, "data"),
+    cache: path.join(root, "cache"),
+    opened: path.join(root, "opened.txt"),
+  };
+  home.dataFolder = path.join(home.config, "com.morvelworks.nivolet");
+  const applications = path.join(home.data, "applications");
+  await mkdir(applications, { recursive: true });
+  await mkdir(home.config, { recursive: true });
+  const recorder = path.join(root, "record-url.sh");
+  await writeFile(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${home.opened}'\n`);
+  await chmod(recorder, 0o755);
+  await writeFile(path.join(applications, "nivolet-e2e-recorder.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${recorder} %u\n` +
+    "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n");
+  const schemes = ["http", "https", "mailto", "tel"];
+  await writeFile(path.join(home.config, "mimeapps.list"),
+    `[Default Applications]\n${schemes.map((s) => `x-scheme-handler/${s}=nivolet-e2e-recorder.desktop`).join("\n")}\n`);
+  home.env = {
+    ...process.env,
+    HOME: root,
+    XDG_CONFIG_HOME: home.config,
+    XDG_DATA_HOME: home.data,
+    XDG_CACHE_HOME: home.cache,
+    XDG_DATA_DIRS: "/usr/share",
+  };
+  // The web processes may still be writing as the program ends; removal retries until they are done.
+  home.remove = () => rm(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  return home;
+}
+
+// The program under WebDriver, with helpers that act in the page of a window by its label.
+export async function startDriven(home) {
+  const wd = await WebDriver.start({ binary, args: ["--automation"], env: home.env });
+  const handles = new Map();
+  const session = {
+    wd,
+    async handle(label) {
+      if (handles.has(label) && (await wd.handles()).includes(handles.get(label))) return handles.get(label);
+      const found = await until(() => wd.handleOf(label).then((h) => h || undefined), `the page of ${label}`);
+      handles.set(label, found);
+      return found;
+    },
+    // Runs an async function body in the page of `label`; answers {ok} or {err}.
+    async run(label, body, args = []) {
+      await wd.switchTo(await session.handle(label));
+      return wd.evaluate(body, args);
+    },
+    invoke(label, command, args) {
+      return session.run(label, "return await window.__NIVOLET__.invoke(args[0], args[1]);", [command, args]);
+    },
+    labels() {
+      return session.invoke("main", "plugin:window|get_all_windows", {}).then((r) => r.ok.slice().sort());
+    },
+    quit: () => wd.quit(),
+  };
+  return session;
+}
+
+// The program on its own, as a user starts it; resolves `exited` with its exit code.
+export function startPlain(home) {
+  const child = spawn(binary, [], { env: home.env, stdio: ["ignore", "ignore", "pipe"] });
+  let errors = "";
+  child.stderr.on("data", (chunk) => { errors += chunk; });
+  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal, errors })));
+  return { child, exited };
+}
+
+export async function xdotool(...args) {
+  const { stdout } = await run("xdotool", args);
+  return stdout.trim();
+}
+
+export async function xprop(windowId, property) {
+  const { stdout } = await run("xprop", ["-id", windowId, property]);
+  return stdout.trim();
+}
+
+// The shown X windows of the program whose title is exactly `title` (WM_CLASS instance "nivolet").
+export async function findShownWindows(title) {
+  let ids = [];
+  try {
+    ids = (await xdotool("search", "--onlyvisible", "--classname", "^nivolet$")).split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+  const named = [];
+  for (const id of ids) {
+    if ((await xdotool("getwindowname", id).catch(() => "")) === title) named.push(id);
+  }
+  return named;
+}
+
+// The program's shown popup menus.
+export async function findShownMenus() {
+  let ids = [];
+  try {
+    ids = (await xdotool("search", "--onlyvisible", "--classname", "^nivolet$")).split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+  const menus = [];
+  for (const id of ids) {
+    const type = await xprop(id, "_NET_WM_WINDOW_TYPE").catch(() => "");
+    if (type.includes("_NET_WM_WINDOW_TYPE_POPUP_MENU")) menus.push(id);
+  }
+  return menus;
+}
+
+// A system tray host on the test's display, so the XEmbed tray icon has somewhere to live.
+export function startTrayHost() {
+  const tray = spawn("trayer", ["--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "200",
+    "--heighttype", "pixel", "--height", "32", "--expand", "false", "--SetDockType", "false"], { stdio: "ignore" });
+  const exited = new Promise((resolve) => tray.once("exit", resolve));
+  return { stop: async () => { tray.kill(); await exited; } };
+}

@@ -1,0 +1,104 @@
+// The tray icon in a real system tray host (trayer), clicked the way a user clicks it.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { after, before, describe, test } from "node:test";
+import { findShownMenus, makeHome, startDriven, startPlain, startTrayHost, until, xdotool } from "./support/program.mjs";
+
+async function trayIcon() {
+  return until(async () => {
+    const ids = await xdotool("search", "--onlyvisible", "--classname", "^nivolet-tray$").catch(() => "");
+    return ids.split("\n").filter(Boolean)[0];
+  }, "the tray icon in the tray");
+}
+
+async function click(icon, button) {
+  await xdotool("mousemove", "--window", icon, "4", "4", "click", String(button));
+}
+
+// Opens the icon's menu and activates the item at `position` (1 = first). A click that reaches the icon
+// before it has settled in the tray is lost, so the click is repeated until the menu shows.
+async function choose(icon, position) {
+  await until(async () => {
+    await click(icon, 3);
+    for (let check = 0; check < 10; check += 1) {
+      if ((await findShownMenus()).length > 0) return true;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    await xdotool("key", "Escape");
+    return false;
+  }, "the menu");
+  const keys = Array.from({ length: position }, () => "Down");
+  await xdotool("key", "--delay", "40", ...keys, "Return");
+}
+
+describe("the tray icon", () => {
+  let home;
+  let tray;
+  let app;
+
+  before(async () => {
+    tray = startTrayHost();
+    home = await makeHome();
+    app = await startDriven(home);
+  });
+  after(async () => {
+    await app?.quit();
+    await tray?.stop();
+    await home?.remove();
+  });
+
+  test("releasing the left button brings the bars forward, and only them", async () => {
+    const icon = await trayIcon();
+    await app.invoke("main", "plugin:webview|create_webview_window",
+      { options: { label: "bar-tray1", url: "index.html", width: 300, height: 36, visible: false } });
+    assert.deepEqual(await app.invoke("main", "plugin:window|hide", { label: "main" }), { ok: null });
+    await click(icon, 1);
+    for (const label of ["main", "bar-tray1"]) {
+      await until(async () => (await app.invoke("settings", "plugin:window|is_visible", { label })).ok === true,
+        `${label} shown again`);
+    }
+    assert.deepEqual(await app.invoke("settings", "plugin:window|is_visible", { label: "settings" }), { ok: false });
+  });
+
+  test("the menu's first item shows the settings window", async () => {
+    const icon = await trayIcon();
+    assert.deepEqual(await app.invoke("main", "plugin:window|is_visible", { label: "settings" }), { ok: false });
+    await choose(icon, 1);
+    await until(async () => (await app.invoke("main", "plugin:window|is_visible", { label: "settings" })).ok === true,
+      "settings shown");
+  });
+
+  test("the menu's second item tells the pages to open a new bar", async () => {
+    const icon = await trayIcon();
+    await app.run("main", `
+      window.e2eTray = [];
+      await window.__NIVOLET__.listen("tray-new-bar", (payload) => window.e2eTray.push(payload));`);
+    await choose(icon, 2);
+    const got = await until(async () => {
+      const r = await app.run("main", "return window.e2eTray;");
+      return r.ok.length ? r.ok : undefined;
+    }, "tray-new-bar in main");
+    assert.deepEqual(got, [null]);
+  });
+});
+
+describe("quitting from the tray", () => {
+  test("ends the program with exit code 0 after saving the window state", async () => {
+    const tray = startTrayHost();
+    const home = await makeHome();
+    try {
+      const program = startPlain(home);
+      const icon = await trayIcon();
+      await choose(icon, 3);
+      const ended = await program.exited;
+      assert.deepEqual([ended.code, ended.signal], [0, null], ended.errors);
+      const state = JSON.parse(await readFile(`${home.dataFolder}/.window-state.json`, "utf8"));
+      for (const label of ["main", "settings", "update"]) assert.ok(state[label], `${label} saved`);
+      assert.equal(state.main.width, 900);
+      assert.equal(state.main.height, 36);
+    } finally {
+      await tray.stop();
+      await home.remove();
+    }
+  });
+});
