@@ -110,6 +110,8 @@ public:
     [[nodiscard]] virtual OsResult<std::filesystem::path> roaming_app_data_folder() = 0;
     // The current user's temporary folder (GetTempPathW).
     [[nodiscard]] virtual OsResult<std::filesystem::path> temp_folder() = 0;
+    // The Windows system folder (GetSystemDirectoryW), where system programs are started from by full path.
+    [[nodiscard]] virtual OsResult<std::filesystem::path> system_folder() = 0;
 };
 
 class FileManagerApi {

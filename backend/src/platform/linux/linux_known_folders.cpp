@@ -26,4 +26,8 @@ OsResult<std::filesystem::path> LinuxKnownFolders::temp_folder() {
     return std::filesystem::path("/tmp");
 }
 
+OsResult<std::filesystem::path> LinuxKnownFolders::system_folder() {
+    return std::unexpected(OsError{static_cast<std::uint32_t>(ENOENT)});
+}
+
 }  // namespace nivolet::platform::linux_binding

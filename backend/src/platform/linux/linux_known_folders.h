@@ -10,6 +10,8 @@ class LinuxKnownFolders final : public KnownFolderApi {
 public:
     OsResult<std::filesystem::path> roaming_app_data_folder() override;
     OsResult<std::filesystem::path> temp_folder() override;
+    // There is no Windows system folder here: ENOENT, so starting a Windows system program fails.
+    OsResult<std::filesystem::path> system_folder() override;
 };
 
 }  // namespace nivolet::platform::linux_binding

@@ -24,4 +24,15 @@ OsResult<std::filesystem::path> SimKnownFolders::temp_folder() {
     return temp_;
 }
 
+SimKnownFolders& SimKnownFolders::set_system(OsResult<std::filesystem::path> folder) {
+    const std::lock_guard lock(mutex_);
+    system_ = std::move(folder);
+    return *this;
+}
+
+OsResult<std::filesystem::path> SimKnownFolders::system_folder() {
+    const std::lock_guard lock(mutex_);
+    return system_;
+}
+
 }  // namespace nivolet::platform::sim

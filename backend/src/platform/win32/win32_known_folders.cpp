@@ -33,4 +33,17 @@ OsResult<std::filesystem::path> Win32KnownFolders::temp_folder() {
     }
 }
 
+OsResult<std::filesystem::path> Win32KnownFolders::system_folder() {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const UINT length = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (length == 0) return std::unexpected(OsError{static_cast<std::uint32_t>(GetLastError())});
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        buffer.resize(length + 1);
+    }
+}
+
 }  // namespace nivolet::platform::win32

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/app/command_fixture.h"
+#include "lib/online/online_commands.h"
+#include "platform/http_client.h"
+#include "platform/linux/curl_http_transport.h"
+#include "platform/linux/linux_messages.h"
+#include "platform/linux/openssl_crypto.h"
+#include "platform/sim/sim_system_info.h"
+#include "support/instants.h"
+#include "support/linux/loopback_service.h"
+#include "support/log_fixture.h"
+
+namespace nivolet::testing {
+
+// The real client to the loopback service, keeping every request it was given (timeouts included).
+class RecordingHttpClient final : public platform::HttpClient {
+public:
+    explicit RecordingHttpClient(const LoopbackService& service)
+        : inner_(std::make_shared<platform::linux_binding::CurlHttpTransport>(service.authority_file())) {}
+
+    platform::HttpResult send(const platform::HttpRequest& request) override {
+        {
+            const std::lock_guard lock(mutex_);
+            sent_.push_back(request);
+        }
+        return inner_.send(request);
+    }
+
+    std::vector<platform::HttpRequest> sent() {
+        const std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+private:
+    platform::RedirectingHttpClient inner_;
+    std::mutex mutex_;
+    std::vector<platform::HttpRequest> sent_;
+};
+
+// Starts the online threads as real threads and lets the test wait for all of them.
+class ThreadTracker {
+public:
+    ~ThreadTracker() { join_all(); }
+
+    void start(std::function<void()> body) {
+        const std::lock_guard lock(mutex_);
+        threads_.emplace_back(std::move(body));
+    }
+
+    std::size_t join_all() {
+        std::vector<std::thread> threads;
+        {
+            const std::lock_guard lock(mutex_);
+            threads.swap(threads_);
+        }
+        for (auto& thread : threads) thread.join();
+        joined_ += threads.size();
+        return joined_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+    std::size_t joined_ = 0;
+};
+
+// Child processes as asked for, answered as the test scripts them.
+class RecordingProcesses final : public platform::ProcessApi {
+public:
+    struct Spawn {
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+    };
+
+    void fail_spawns_with(platform::IoError error) { failure_ = std::move(error); }
+    const std::vector<Spawn>& spawns() const { return spawns_; }
+
+    platform::IoResult<void> spawn_process(const std::filesystem::path& program,
+                                           const std::vector<std::string>& arguments) override {
+        spawns_.push_back({program, arguments});
+        if (failure_) return std::unexpected(*failure_);
+        return {};
+    }
+    std::uint32_t get_current_process_id() override { return 1; }
+    platform::OsResult<platform::Handle> open_process(std::uint32_t, bool, std::uint32_t) override {
+        return std::unexpected(platform::OsError{5});
+    }
+    platform::OsResult<std::string> query_full_process_image_name(platform::Handle, std::uint32_t,
+                                                                  std::uint32_t) override {
+        return std::unexpected(platform::OsError{5});
+    }
+    bool close_handle(platform::Handle) override { return false; }
+    platform::OsResult<std::filesystem::path> get_module_file_name() override {
+        return std::unexpected(platform::OsError{5});
+    }
+    std::int64_t shell_execute(platform::Hwnd, const std::string&, const std::filesystem::path&,
+                               const std::optional<std::string>&, const std::optional<std::filesystem::path>&,
+                               std::int32_t) override {
+        return 0;
+    }
+
+private:
+    std::vector<Spawn> spawns_;
+    std::optional<platform::IoError> failure_;
+};
+
+inline constexpr std::string_view kTestProductKey = "nvk_test0123456789ABCDEFabcdef0123456789";
+inline constexpr std::string_view kTestAppId = "app_0123456789abcdef";
+inline constexpr std::string_view kLogDate = "2026-12-14";
+
+// The online services on a temporary data folder, against a real loopback HTTPS service, with the
+// dispatcher of the in-process shell.
+struct OnlineFixture : LogFixture, CommandFixture {
+    OnlineFixture() {
+        clock.set_now(utc_instant(2026, 12, 14, 9, 30, 0));
+        std::filesystem::create_directories(temp_dir());
+        std::filesystem::create_directories(system_dir());
+        folders.set_temp(temp_dir());
+        folders.set_system(system_dir());
+        system_info.set_ui_languages(std::vector<std::string>{"ko-KR", "en-US"});
+    }
+
+    std::filesystem::path temp_dir() const { return temp.path() / "user-temp"; }
+    std::filesystem::path system_dir() const { return temp.path() / "system32"; }
+    std::filesystem::path data_file(std::string_view name) const { return data_dir() / std::string(name); }
+
+    online::OnlineServices& online() {
+        if (!online_) {
+            online::OnlinePlatform platform{http,        crypto,   files,    folders,  processes,
+                                            system_info, messages, settings, deadlines};
+            platform.start_thread = [this](std::function<void()> body) { threads.start(std::move(body)); };
+            online_ = std::make_unique<online::OnlineServices>(std::move(platform));
+            online::provide_online_commands(dispatcher, *online_);
+        }
+        return *online_;
+    }
+
+    std::string log_text() {
+        logger::flush_log_for_tests();
+        return log_file(kLogDate).value_or("");
+    }
+
+    LoopbackService service;
+    std::shared_ptr<RecordingHttpClient> http = std::make_shared<RecordingHttpClient>(service);
+    platform::linux_binding::OpensslCrypto crypto;
+    platform::sim::SimSystemInfo system_info;
+    RecordingProcesses processes;
+    platform::linux_binding::LinuxMessages messages;
+    online::ServiceSettings settings{service.origin(), std::string(kTestProductKey), std::string(kTestAppId)};
+    online::Deadlines deadlines;
+    std::unique_ptr<online::OnlineServices> online_;
+    ThreadTracker threads;  // last, so that its threads end before anything they use
+};
+
+}  // namespace nivolet::testing

@@ -1,0 +1,192 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lib/online/installer.h"
+#include "lib/online/linux/online_fixture.h"
+#include "platform/linux/linux_known_folders.h"
+#include "platform/linux/linux_processes.h"
+#include "support/file_bytes.h"
+#include "support/sha256_vectors.h"
+
+namespace nivolet::online {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ScriptedReply;
+using ::testing::StartsWith;
+
+const std::string kCheckPath = "/api/v1/updates/check";
+
+class UpdateTest : public ::testing::Test, protected testing::OnlineFixture {
+protected:
+    std::string check_url() const {
+        return service.origin() + kCheckPath + "?app=app_0123456789abcdef&platform=win-x64&current=0.1.79";
+    }
+    std::string digest_of(const std::string& bytes) { return testing::hex_of(*crypto.sha256(bytes)); }
+    shell::Reply install(const std::string& url, const std::string& sha256) {
+        online();
+        return call("download_install", nlohmann::json{{"url", url}, {"sha256", sha256}});
+    }
+};
+
+TEST_F(UpdateTest, CheckAnswersTheServicesReplyUnchangedAndLogsIt) {
+    struct Case {
+        std::string body;
+        std::string result_line;
+    };
+    const Case cases[] = {
+        {R"({"version":"0.2.0","update_available":true,"download_url":"https://d.test/i.msi","sha256":"ab",)"
+         R"("notes":"줄 하나\n줄 둘","mandatory":false,"extra":[1,{"z":null}]})",
+         "check_update result: available=true version=0.2.0"},
+        {R"({"update_available":"true","version":2})", "check_update result: available=false version=?"},
+        {R"([1,"two",null])", "check_update result: available=false version=?"},
+        {"null", "check_update result: available=false version=?"},
+    };
+    online();
+    for (const auto& c : cases) {
+        service.route(kCheckPath, ScriptedReply::answer(200, c.body));
+        const auto reply = call("check_update");
+        ASSERT_TRUE(reply.has_value()) << reply.error();
+        EXPECT_EQ(reply->dump(), c.body);
+        EXPECT_THAT(log_text(), HasSubstr("09:30:00.000 [INFO] " + c.result_line + "\n"));
+    }
+    EXPECT_THAT(log_text(), StartsWith("09:30:00.000 [INFO] check_update current=0.1.79\n"));
+    const auto seen = service.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].query, "app=app_0123456789abcdef&platform=win-x64&current=0.1.79");
+    EXPECT_EQ(seen[0].header("x-product-key"), std::nullopt);
+    EXPECT_EQ(http->sent()[0].timeout, std::chrono::seconds(8));
+}
+
+TEST_F(UpdateTest, CheckFailuresAreLoggedAndAnswered) {
+    deadlines.update_check = std::chrono::milliseconds(700);
+    online();
+    struct Case {
+        ScriptedReply reply;
+        std::string error_start;
+    };
+    const Case cases[] = {
+        {ScriptedReply::answer(404, "no"), check_url() + ": status code 404"},
+        {ScriptedReply::answer(200, "<html>not json</html>", "text/html"), "Failed to read JSON: "},
+        {ScriptedReply::answer(200, ""), "Failed to read JSON: "},
+        {ScriptedReply::dripping("{\"update_available\":", std::chrono::milliseconds(40)),
+         check_url() + ": operation timed out"},
+    };
+    for (const auto& c : cases) {
+        service.route(kCheckPath, c.reply);
+        const auto reply = call("check_update");
+        ASSERT_FALSE(reply.has_value()) << c.error_start;
+        EXPECT_THAT(reply.error(), StartsWith(c.error_start));
+        EXPECT_THAT(log_text(), HasSubstr("[ERROR] check_update failed: " + reply.error() + "\n"));
+    }
+}
+
+TEST_F(UpdateTest, AVerifiedInstallerIsWrittenStartedAndTheProgramAskedToEnd) {
+    const std::string package = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "package body";
+    const std::string program = "MZ setup program";
+    const std::string seven = "1234567";
+    struct Case {
+        std::string body;
+        std::string sha256;
+        std::string file_name;
+        bool package;
+    };
+    const Case cases[] = {
+        {package, digest_of(package), "Nivolet-update.msi", true},
+        {program, digest_of(program), "Nivolet-update-setup.exe", false},
+        {seven, digest_of(seven), "Nivolet-update-setup.exe", false},
+        {program, " " + digest_of(program) + "\n", "Nivolet-update-setup.exe", false},
+    };
+    int started = 0;
+    for (auto c : cases) {
+        std::string upper = c.sha256;
+        for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (const std::string& digest : {c.sha256, upper}) {
+            service.route("/installer", ScriptedReply::answer(200, c.body, "application/octet-stream"));
+            const auto reply = install(service.origin() + "/installer", digest);
+            ASSERT_TRUE(reply.has_value()) << reply.error();
+            EXPECT_TRUE(reply->is_null());
+            ++started;
+            const auto path = temp_dir() / c.file_name;
+            EXPECT_EQ(testing::file_bytes(path), c.body);
+            ASSERT_EQ(processes.spawns().size(), static_cast<std::size_t>(started));
+            const auto& spawn = processes.spawns().back();
+            if (c.package) {
+                EXPECT_EQ(spawn.program, system_dir() / "msiexec.exe");
+                EXPECT_EQ(spawn.arguments, (std::vector<std::string>{"/i", path.string()}));
+            } else {
+                EXPECT_EQ(spawn.program, path);
+                EXPECT_TRUE(spawn.arguments.empty());
+            }
+            EXPECT_THAT(log_text(), HasSubstr("[INFO] update: installing " + path.string() +
+                                              " (msi=" + (c.package ? "true" : "false") + ")\n"));
+        }
+    }
+    EXPECT_EQ(shell.exit_requests(), std::vector<int>(started, 0));
+    EXPECT_EQ(http->sent().back().timeout, std::chrono::seconds(180));
+}
+
+TEST_F(UpdateTest, ADigestMismatchWritesNothingAndStartsNothing) {
+    const std::string body = "MZ installer";
+    const std::string digest = digest_of(body);
+    service.route("/installer", ScriptedReply::answer(200, body, "application/octet-stream"));
+    for (const std::string& expected : {digest.substr(0, 63), std::string(), digest.substr(1) + "0",
+                                        std::string(64, 'g'), digest + digest}) {
+        const auto reply = install(service.origin() + "/installer", expected);
+        ASSERT_FALSE(reply.has_value()) << expected;
+        EXPECT_EQ(reply.error(), kDigestMismatchText);
+    }
+    EXPECT_TRUE(testing::folder_names(temp_dir()).empty());
+    EXPECT_TRUE(processes.spawns().empty());
+    EXPECT_TRUE(shell.exit_requests().empty());
+    EXPECT_EQ(log_text(), "");
+}
+
+TEST_F(UpdateTest, DownloadAndStartFailuresAnswerTheirTextsAndTheProgramRuns) {
+    service.route("/gone", ScriptedReply::answer(404, "no"));
+    const auto missing = install(service.origin() + "/gone", std::string(64, 'a'));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), service.origin() + "/gone: status code 404");
+
+    const std::string body = "MZ installer";
+    service.route("/installer", ScriptedReply::answer(200, body, "application/octet-stream"));
+    processes.fail_spawns_with(platform::IoError::os(13));
+    const auto refused = install(service.origin() + "/installer", digest_of(body));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_THAT(refused.error(), ::testing::EndsWith(" (os error 13)"));
+    EXPECT_EQ(testing::file_bytes(temp_dir() / "Nivolet-update-setup.exe"), body);
+    EXPECT_TRUE(shell.exit_requests().empty());
+}
+
+TEST_F(UpdateTest, MissingArgumentsDownloadNothing) {
+    online();
+    const auto reply = call("download_install", nlohmann::json{{"url", service.origin() + "/installer"}});
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(
+        reply.error(),
+        "invalid args `sha256` for command `download_install`: command download_install missing required key "
+        "sha256");
+    EXPECT_TRUE(service.requests().empty());
+}
+
+// What the Linux program does with a Windows installer: the start fails with the I/O error text.
+TEST_F(UpdateTest, OnLinuxAWindowsInstallerCannotStartAndTheProgramRuns) {
+    platform::linux_binding::LinuxKnownFolders linux_folders;
+    platform::linux_binding::LinuxProcesses linux_processes;
+    OnlinePlatform linux_platform{http,        crypto,   files,    linux_folders, linux_processes,
+                                  system_info, messages, settings, deadlines};
+    const std::string program = "MZ windows program";
+    const std::string package = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "package";
+    for (const auto& [body, name, package_flag] : {std::tuple{program, "Nivolet-update-setup.exe", false},
+                                                   std::tuple{package, "Nivolet-update.msi", true}}) {
+        const DownloadedInstaller installer{temp_dir() / name, package_flag};
+        testing::put_file(installer.path, body);
+        const auto started = start_installer(linux_platform, installer);
+        ASSERT_FALSE(started.has_value()) << name;
+        EXPECT_THAT(started.error(), ::testing::MatchesRegex(".+ \\(os error [0-9]+\\)")) << name;
+    }
+}
+
+}  // namespace
+}  // namespace nivolet::online
