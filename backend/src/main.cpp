@@ -13,7 +13,10 @@
 #include "lib/app/dispatcher.h"
 #include "lib/app/startup.h"
 #include "lib/data/data_folder.h"
+#include "lib/online/online_commands.h"
 #include "logger/log_writer.h"
+#include "platform/http_client.h"
+#include "platform/linux/curl_http_transport.h"
 #include "platform/linux/linux_clock.h"
 #include "platform/linux/linux_file_manager.h"
 #include "platform/linux/linux_files.h"
@@ -22,6 +25,7 @@
 #include "platform/linux/linux_processes.h"
 #include "platform/linux/linux_registry.h"
 #include "platform/linux/linux_system_info.h"
+#include "platform/linux/openssl_crypto.h"
 #include "shell/blocking_pool.h"
 #include "shell/gtk/gtk_shell.h"
 
@@ -56,8 +60,15 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     platform::linux_binding::LinuxFileManager file_manager;
     platform::linux_binding::LinuxRegistry registry;
     platform::linux_binding::LinuxProcesses processes;
+    platform::linux_binding::OpensslCrypto crypto;
     const data::DataFolderPlatform data_folder{folders, files};
     logger::install_log_platform({clock, files, folders});
+
+    online::OnlineServices online_services(
+        online::OnlinePlatform{std::make_shared<platform::RedirectingHttpClient>(
+                                   std::make_shared<platform::linux_binding::CurlHttpTransport>()),
+                               crypto, files, folders, processes, system_info, messages,
+                               online::built_in_service_settings(), online::Deadlines{}});
 
     shell::gtk::ShellSetup setup;
     setup.opener.intercept_link_clicks = true;
@@ -73,7 +84,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     setup.invoke_handler = [&dispatcher](shell::InvokeRequest request) {
         return dispatcher && dispatcher->handle_invoke(std::move(request));
     };
-    app::AppServices services{clock, nullptr, std::nullopt};
+    app::AppServices services{clock, &online_services, std::nullopt};
     setup.setup = [&services](shell::Shell& app) { return app::setup_app(app, services); };
 
     std::optional<config::AppContext> context;
@@ -96,6 +107,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     app::provide_app_commands(*dispatcher);
     app::provide_app_platform_commands(
         *dispatcher, {folders, files, messages, system_info, registry, processes, file_manager});
+    online::provide_online_commands(*dispatcher, online_services);
 
     const int code = application->run([&services](shell::Shell& app, const shell::RunEvent& event) {
         app::handle_run_event(app, event, services);

@@ -18,7 +18,7 @@ constexpr int kExitCodeForInstaller = 0;
 OnlineServices::OnlineServices(OnlinePlatform platform)
     : platform_(std::move(platform)), telemetry_(platform_) {}
 
-void OnlineServices::request_ad_once(shell::Shell& app, const std::string& client_id) const {
+void OnlineServices::request_ad_once(shell::Shell& app, const std::string& client_id) {
     online::request_ad_once(platform_, app, client_id);
 }
 
