@@ -177,6 +177,9 @@ describe("the program's windows and pages", () => {
       const opened = window.open("https://127.0.0.1:9/");
       location.href = "https://127.0.0.1:9/elsewhere";
       await window.__NIVOLET__.invoke("app_version");
+      // Where a dropped file would take the page.
+      location.href = "file:///etc/hosts";
+      await window.__NIVOLET__.invoke("app_version");
       return { opened: opened === null, marker: window.e2eMarker, protocol: location.protocol };`);
     assert.deepEqual(stayed.ok, { opened: true, marker: "still here", protocol: "nivolet:" });
     assert.deepEqual((await app.run("main", "return window.e2eMarker;")).ok, "still here");

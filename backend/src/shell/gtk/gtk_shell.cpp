@@ -324,19 +324,21 @@ int GtkShell::run(RunEventHandler handler) {
         },
         this, nullptr);
     // Ending the session or being told to stop is the shell's own exit request, so the state is saved.
+    std::vector<guint> signal_sources;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        g_unix_signal_add(
+        signal_sources.push_back(g_unix_signal_add(
             signal,
             [](gpointer self) -> gboolean {
                 static_cast<GtkShell*>(self)->request_own_exit();
                 return G_SOURCE_CONTINUE;
             },
-            this);
+            this));
     }
     loop_running_ = true;
     gtk_main();
     loop_running_ = false;
     loop_ended_ = true;
+    for (const auto source : signal_sources) g_source_remove(source);
 
     if (run_event_) run_event_(*this, RunEvent{RunEvent::Kind::exit, exit_latch_.code()});
     for (auto& [label, window] : windows_) track_state(*window);

@@ -1,0 +1,245 @@
+// The GTK shell itself on a real display (this executable runs under Xvfb): windows, our scheme, the
+// bridge, windows without bridge, close requests, exit requests and the window state saved at exit.
+#include "shell/gtk/gtk_shell.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/capability.h"
+#include "shell/window_state.h"
+#include "support/file_bytes.h"
+#include "support/linux/loopback_service.h"
+#include "support/native_files.h"
+#include "support/temp_folder.h"
+
+namespace nivolet::config {
+std::span<const Asset> fixture_assets();
+}  // namespace nivolet::config
+
+namespace nivolet::shell::gtk {
+namespace {
+
+using nlohmann::json;
+
+// Ends a run that would otherwise never end, so a broken case fails instead of hanging.
+constexpr guint kGuardSeconds = 30;
+constexpr int kGuardCode = 99;
+
+struct Call {
+    std::string command;
+    std::string label;
+    json args;
+};
+
+WindowOptions page_window(std::string label, std::string url, bool visible = true) {
+    WindowOptions options;
+    options.label = std::move(label);
+    options.url = std::move(url);
+    options.title = "fixture " + options.label;
+    options.width = 320;
+    options.height = 200;
+    options.visible = visible;
+    return options;
+}
+
+class GtkShellTest : public ::testing::Test {
+protected:
+    // Builds the shell on the fixture pages; `on_call` sees every command call that is not a service.
+    void build(std::vector<WindowOptions> windows, SetupStep setup) {
+        config::AppContext context;
+        context.windows = std::move(windows);
+        context.capability = config::default_capability();
+        context.assets = config::AssetProvider(config::fixture_assets());
+        ShellSetup shell_setup;
+        shell_setup.data_dir = data_dir();
+        shell_setup.window_state.not_restored = {"settings", "ad_banner", "update"};
+        shell_setup.setup = std::move(setup);
+        shell_setup.invoke_handler = [this](InvokeRequest request) {
+            if (!request.command.starts_with("fixture_")) return false;
+            const auto* args = std::get_if<json>(&request.payload);
+            calls.push_back({request.command, request.window_label, args ? *args : json()});
+            request.responder->respond(nlohmann::ordered_json(nullptr));
+            if (on_call) on_call(calls.back());
+            return true;
+        };
+        auto built = GtkShell::build(std::move(context), std::move(shell_setup), testing::native_files());
+        ASSERT_TRUE(built.has_value()) << built.error();
+        shell = std::move(*built);
+    }
+
+    int run() {
+        const guint guard = g_timeout_add_seconds(
+            kGuardSeconds,
+            [](gpointer self) -> gboolean {
+                auto* test = static_cast<GtkShellTest*>(self);
+                test->guarded = true;
+                test->shell->request_exit(kGuardCode);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        const int code = shell->run([this](Shell&, const RunEvent& event) { events.push_back(event); });
+        if (!guarded) g_source_remove(guard);
+        EXPECT_FALSE(guarded) << "the run did not end by itself";
+        return code;
+    }
+
+    std::vector<const Call*> calls_of(const std::string& command) const {
+        std::vector<const Call*> found;
+        for (const auto& call : calls) {
+            if (call.command == command) found.push_back(&call);
+        }
+        return found;
+    }
+
+    std::filesystem::path data_dir() const { return temp.path() / "data"; }
+
+    testing::TempFolder temp;
+    std::unique_ptr<GtkShell> shell;
+    std::vector<Call> calls;
+    std::function<void(const Call&)> on_call;
+    std::vector<RunEvent> events;
+    bool guarded = false;
+};
+
+TEST_F(GtkShellTest, OurPagesLoadTheirModulesThroughTheSchemeAndCarryTheBridge) {
+    build({page_window("main", "index.html"), page_window("hidden", "/index.html", false)}, {});
+    on_call = [this](const Call&) {
+        if (calls_of("fixture_report").size() == 2) shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    const auto reports = calls_of("fixture_report");
+    ASSERT_EQ(reports.size(), 2u);
+    std::set<std::string> labels;
+    for (const auto* report : reports) {
+        labels.insert(report->label);
+        EXPECT_EQ(report->args["label"], report->label);
+        EXPECT_EQ(report->args["answer"], "\xea\xb0\x80 42");
+        EXPECT_EQ(report->args["bridge"], "object");
+        EXPECT_EQ(report->args["href"], "nivolet://localhost/index.html");
+    }
+    EXPECT_EQ(labels, (std::set<std::string>{"hidden", "main"}));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, RunEvent::Kind::exit_requested);
+    EXPECT_EQ(events[0].code, 0);
+    EXPECT_EQ(events[1].kind, RunEvent::Kind::exit);
+}
+
+TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndEveryNavigationGoesThroughItsHook) {
+    testing::LoopbackService site(testing::LoopbackService::Scheme::http);
+    site.route("/banner", testing::ScriptedReply::answer(200, R"(<!doctype html><script>
+        localStorage.setItem("banner", "kept?");
+        const seen = { api: typeof window.__NIVOLET__, bridge: typeof (window.webkit && window.webkit.messageHandlers
+                       && window.webkit.messageHandlers.nivolet) };
+        location.href = "probe://report?" + encodeURIComponent(JSON.stringify(seen));
+        </script>)",
+                                                         "text/html"));
+    std::vector<std::string> navigations;
+    build({page_window("main", "index.html")}, [&](Shell& app) -> ShellResult<void> {
+        WindowOptions banner;
+        banner.label = "ad_banner";
+        banner.url = site.origin() + "/banner";
+        banner.width = 300;
+        banner.height = 250;
+        banner.decorations = false;
+        banner.resizable = false;
+        banner.skip_taskbar = true;
+        return app.create_external_window(banner, [&](const std::string& url) {
+            navigations.push_back(url);
+            if (!url.starts_with("probe:")) return true;
+            shell->request_exit(3);
+            return false;
+        });
+    });
+    EXPECT_EQ(run(), 3);
+    ASSERT_EQ(navigations.size(), 2u);
+    EXPECT_EQ(navigations[0], site.origin() + "/banner");
+    ASSERT_TRUE(navigations[1].starts_with("probe://report?"));
+    char* decoded =
+        g_uri_unescape_string(navigations[1].substr(std::string("probe://report?").size()).c_str(), nullptr);
+    const auto seen = json::parse(decoded);
+    g_free(decoded);
+    EXPECT_EQ(seen, json({{"api", "undefined"}, {"bridge", "undefined"}}));
+    // Its storage lives only in memory: nothing of the banner's origin reaches the data folder.
+    shell.reset();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir())) {
+        EXPECT_EQ(entry.path().string().find("127.0.0.1"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(GtkShellTest, AListeningPageGetsTheCloseRequestAndOtherWindowsClose) {
+    build({page_window("main", "index.html"), page_window("settings", "closing.html")}, {});
+    on_call = [this](const Call& call) {
+        if (call.command == "fixture_listening") {
+            EXPECT_TRUE(shell->close("settings").has_value());
+            EXPECT_TRUE(shell->close("main").has_value());
+        }
+        if (call.command == "fixture_close_requested") shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(calls_of("fixture_close_requested").size(), 1u);
+    EXPECT_EQ(calls_of("fixture_close_requested")[0]->label, "settings");
+    EXPECT_TRUE(shell->has_window("settings"));
+    EXPECT_FALSE(shell->has_window("main"));
+}
+
+TEST_F(GtkShellTest, TheLastWindowGoingIsOneExitRequestAndTheStateIsSavedAtTheEnd) {
+    build({page_window("main", "index.html"), page_window("settings", "index.html", false)}, {});
+    on_call = [this](const Call&) {
+        if (calls_of("fixture_report").size() < 2) return;
+        // As a relaunch does: every window destroyed, then an exit with a code of its own.
+        EXPECT_TRUE(shell->destroy("main").has_value());
+        EXPECT_TRUE(shell->destroy("settings").has_value());
+        shell->request_exit(5);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, RunEvent::Kind::exit_requested);
+    EXPECT_EQ(events[0].code, std::nullopt);
+    const auto saved = testing::file_bytes(data_dir() / ".window-state.json");
+    ASSERT_TRUE(saved.has_value());
+    const auto states = read_window_states(*saved);
+    ASSERT_TRUE(states.contains("main") && states.contains("settings")) << *saved;
+    EXPECT_EQ(states.at("main").width, 320u);
+    EXPECT_EQ(states.at("main").height, 200u);
+}
+
+TEST_F(GtkShellTest, AnExitRequestedFromAnotherThreadEndsTheRunWithTheFirstCode) {
+    std::thread asker;
+    build({page_window("main", "index.html")}, [&](Shell& app) -> ShellResult<void> {
+        asker = std::thread([&app] {
+            app.request_exit(9);
+            app.request_exit(4);
+        });
+        return {};
+    });
+    EXPECT_EQ(run(), 9);
+    asker.join();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, 9);
+}
+
+TEST_F(GtkShellTest, TheSavedPlacementIsAppliedExceptToTheLabelsNotRestored) {
+    std::filesystem::create_directories(data_dir());
+    WindowStates saved{{"main", {500, 120, 40, 60, 40, 60, false, true, false, false}},
+                       {"settings", {600, 300, 70, 80, 70, 80, false, true, true, false}}};
+    ASSERT_TRUE(
+        testing::native_files().write_file(data_dir() / ".window-state.json", write_window_states(saved)));
+    build({page_window("main", "index.html"), page_window("settings", "index.html")}, {});
+    on_call = [this](const Call&) {
+        if (calls_of("fixture_report").size() == 2) shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(shell->outer_size("main"), (PhysicalSize{500, 120}));
+    EXPECT_EQ(shell->outer_position("main"), (PhysicalPosition{40, 60}));
+    EXPECT_EQ(shell->outer_size("settings"), (PhysicalSize{320, 200}));
+}
+
+}  // namespace
+}  // namespace nivolet::shell::gtk
