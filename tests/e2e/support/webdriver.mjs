@@ -4,6 +4,8 @@ import net from "node:net";
 
 const STATUS_POLL_MS = 50;
 const STARTUP_LIMIT_MS = 20000;
+// No single WebDriver request may take longer; a hung program fails the test instead of stalling it.
+const REQUEST_LIMIT_MS = 60000;
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -111,6 +113,7 @@ async function request(base, method, path, body) {
     method,
     headers: body === undefined ? {} : { "Content-Type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(REQUEST_LIMIT_MS),
   });
   const text = await response.text();
   const parsed = text ? JSON.parse(text) : {};

@@ -163,13 +163,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = raw ? raw : "";
+    // The hook may destroy its own window (and with it the hook), so it runs from a copy.
+    const NavigationHook hook = window.bridge ? NavigationHook{} : window.navigation;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // No window opens another; a window without bridge still gets to see where it was sent.
-        if (!window.bridge && window.navigation) (void)window.navigation(uri);
+        if (hook) (void)hook(uri);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    const bool allowed = window.bridge ? is_own_page(uri) : (!window.navigation || window.navigation(uri));
+    const bool allowed = window.bridge ? is_own_page(uri) : (!hook || hook(uri));
     if (allowed) {
         webkit_policy_decision_use(decision);
     } else {

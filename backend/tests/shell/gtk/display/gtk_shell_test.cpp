@@ -173,6 +173,27 @@ TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndEveryNavigationGoesThro
     }
 }
 
+TEST_F(GtkShellTest, ANavigationHookMayDestroyItsOwnWindow) {
+    testing::LoopbackService site(testing::LoopbackService::Scheme::http);
+    site.route("/closing",
+               testing::ScriptedReply::answer(
+                   200, R"(<!doctype html><script>location.href = "probe://close";</script>)", "text/html"));
+    build({page_window("main", "index.html")}, [&](Shell& app) -> ShellResult<void> {
+        WindowOptions banner;
+        banner.label = "ad_banner";
+        banner.url = site.origin() + "/closing";
+        return app.create_external_window(banner, [&app](const std::string& url) {
+            if (!url.starts_with("probe:")) return true;
+            EXPECT_TRUE(app.destroy("ad_banner").has_value());
+            app.request_exit(6);
+            return false;
+        });
+    });
+    EXPECT_EQ(run(), 6);
+    EXPECT_FALSE(shell->has_window("ad_banner"));
+    EXPECT_TRUE(shell->has_window("main"));
+}
+
 TEST_F(GtkShellTest, AListeningPageGetsTheCloseRequestAndOtherWindowsClose) {
     build({page_window("main", "index.html"), page_window("settings", "closing.html")}, {});
     on_call = [this](const Call& call) {
