@@ -112,8 +112,8 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     const int code = application->run([&services](shell::Shell& app, const shell::RunEvent& event) {
         app::handle_run_event(app, event, services);
     });
-    dispatcher.reset();
-    application.reset();
+    // The shell and the dispatcher stay: blocking work still running may answer into them as the process
+    // ends.
     std::exit(code);
 }
 

@@ -88,32 +88,39 @@ std::string valid_utf8(const std::string& text) {
 void report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
 // One reply to one call; a responder dropped without replying answers with an error, so no page waits
-// forever. Replies from other threads are handed to the main thread.
+// forever. Replies from other threads are handed to the main thread; once the shell has gone they are
+// dropped.
 class BridgeResponder final : public Responder {
 public:
-    BridgeResponder(GtkShell& shell, WebKitScriptMessageReply* reply)
-        : shell_(shell), reply_(webkit_script_message_reply_ref(reply)) {}
+    BridgeResponder(std::shared_ptr<ShellAnchor> anchor, WebKitScriptMessageReply* reply)
+        : anchor_(std::move(anchor)), reply_(webkit_script_message_reply_ref(reply)) {}
     ~BridgeResponder() override {
         if (!answered_.load()) respond(std::unexpected("the command ended without a reply"));
     }
 
     void respond(Reply reply) override {
         if (answered_.exchange(true)) return;
-        auto finish = [shell = &shell_, handle = reply_, text = reply_envelope(reply)] {
+        auto finish = [anchor = anchor_, handle = reply_, text = reply_envelope(reply)] {
+            GtkShell* shell = anchor->shell;
+            if (!shell) return;
             JSCValue* value = jsc_value_new_from_json(shell->reply_context(), text.c_str());
             webkit_script_message_reply_return_value(handle, value);
             if (value) g_object_unref(value);
             webkit_script_message_reply_unref(handle);
         };
-        if (shell_.on_main_thread()) {
+        std::unique_lock lock(anchor_->mutex);
+        GtkShell* shell = anchor_->shell;
+        if (!shell) return;
+        if (shell->on_main_thread()) {
+            lock.unlock();
             finish();
         } else {
-            (void)shell_.run_on_main_thread(std::move(finish));
+            (void)shell->run_on_main_thread(std::move(finish));
         }
     }
 
 private:
-    GtkShell& shell_;
+    std::shared_ptr<ShellAnchor> anchor_;
     WebKitScriptMessageReply* reply_;
     std::atomic<bool> answered_{false};
 };
@@ -207,9 +214,18 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), shell);
 }
 
+struct QueuedTask {
+    std::shared_ptr<ShellAnchor> anchor;
+    std::function<void()> body;
+};
+
 gboolean run_task(gpointer data) {
+    auto* task = static_cast<QueuedTask*>(data);
+    // Checked on the main thread, where the shell also goes: a task queued for a shell that has gone is
+    // dropped.
+    if (!task->anchor->shell) return G_SOURCE_REMOVE;
     try {
-        (*static_cast<std::function<void()>*>(data))();
+        task->body();
     } catch (const std::exception& e) {
         report(fmt::format("a task on the main thread failed: {}", e.what()));
     } catch (...) {
@@ -218,7 +234,7 @@ gboolean run_task(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void drop_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void drop_task(gpointer data) { delete static_cast<QueuedTask*>(data); }
 
 void add_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script =
@@ -226,6 +242,12 @@ void add_script(WebKitUserContentManager* content, const std::string& source) {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+}
+
+std::filesystem::path own_executable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path(config::kMainExecutableName) : path;
 }
 
 int monitor_scale() {
@@ -261,11 +283,12 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
                   if (error) g_error_free(error);
                   return std::unexpected(text);
               }),
-      autostart_(std::make_unique<linux_desktop::XdgAutostart>(
-          files, linux_desktop::xdg_autostart_folder(), std::string(config::kProductName),
-          std::filesystem::read_symlink("/proc/self/exe"), setup_.autostart.arguments)),
+      autostart_(std::make_unique<linux_desktop::XdgAutostart>(files, linux_desktop::xdg_autostart_folder(),
+                                                               std::string(config::kProductName),
+                                                               own_executable(), setup_.autostart.arguments)),
       router_(context_.capability, *this, *autostart_, *this),
       main_thread_(std::this_thread::get_id()) {
+    anchor_->shell = this;
     window_state_.load();
     // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
     page_context();
@@ -281,6 +304,10 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
 }
 
 GtkShell::~GtkShell() {
+    {
+        const std::lock_guard lock(anchor_->mutex);
+        anchor_->shell = nullptr;
+    }
     tray_.reset();
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     if (page_settings_) g_object_unref(page_settings_);
@@ -347,6 +374,8 @@ int GtkShell::run(RunEventHandler handler) {
     if (auto saved = window_state_.save(); !saved)
         report("saving the window state failed: " + io_text(saved.error()));
     tray_.reset();
+    // Closing the views lets the web processes finish writing the pages' storage.
+    while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     return exit_latch_.code();
 }
 
@@ -682,7 +711,7 @@ ShellResult<void> GtkShell::run_on_main_thread(std::function<void()> task) {
     }
     if (loop_ended_) return std::unexpected("the event loop has ended");
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task,
-                               new std::function<void()>(std::move(task)), drop_task);
+                               new QueuedTask{anchor_, std::move(task)}, drop_task);
     return {};
 }
 
@@ -733,7 +762,7 @@ GtkWidget* GtkShell::automation_view() {
 
 void GtkShell::handle_message(WebWindow& window, const std::string& message_json,
                               WebKitScriptMessageReply* reply) {
-    auto responder = std::make_shared<BridgeResponder>(*this, reply);
+    auto responder = std::make_shared<BridgeResponder>(anchor_, reply);
     const char* uri = webkit_web_view_get_uri(window.view);
     if (!window.bridge || !uri || !is_own_scheme(uri)) {
         responder->respond(std::unexpected("calls are accepted only from the program's own pages"));

@@ -30,6 +30,14 @@ namespace nivolet::shell::gtk {
 
 class StatusTrayIcon;
 struct WebWindow;
+class GtkShell;
+
+// Outlives the shell for replies and queued tasks that may still try to reach it: they find it gone and
+// are dropped. Cleared on the main thread when the shell goes.
+struct ShellAnchor {
+    std::mutex mutex;
+    GtkShell* shell = nullptr;
+};
 
 struct UrlOpenerSettings {
     bool intercept_link_clicks = true;
@@ -63,7 +71,8 @@ public:
     ~GtkShell() override;
 
     // Creates the configured windows, runs the set-up step and the event loop until an exit request has
-    // been acted on; saves the window state and answers the exit code.
+    // been acted on; saves the window state, closes the windows and answers the exit code. The shell
+    // stays usable from other threads afterwards (their calls to the main thread are refused).
     int run(RunEventHandler handler);
 
     std::vector<std::string> window_labels() override;
@@ -105,6 +114,7 @@ public:
     // The page view WebDriver gets when it asks for a browsing context.
     GtkWidget* automation_view();
     const config::AppContext& context() const { return context_; }
+    const std::shared_ptr<ShellAnchor>& anchor() const { return anchor_; }
     JSCContext* reply_context() const { return reply_context_; }
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
 
@@ -124,6 +134,7 @@ private:
     [[noreturn]] void fatal_stop(const std::string& message);
     WebKitWebContext* page_context();
 
+    std::shared_ptr<ShellAnchor> anchor_ = std::make_shared<ShellAnchor>();
     config::AppContext context_;
     ShellSetup setup_;
     platform::FileApi& files_;

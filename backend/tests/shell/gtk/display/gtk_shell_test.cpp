@@ -50,7 +50,7 @@ WindowOptions page_window(std::string label, std::string url, bool visible = tru
 }
 
 class GtkShellTest : public ::testing::Test {
-protected:
+public:
     // Builds the shell on the fixture pages; `on_call` sees every command call that is not a service.
     void build(std::vector<WindowOptions> windows, SetupStep setup) {
         config::AppContext context;
@@ -84,7 +84,10 @@ protected:
                 return G_SOURCE_REMOVE;
             },
             this);
-        const int code = shell->run([this](Shell&, const RunEvent& event) { events.push_back(event); });
+        const int code = shell->run([this](Shell& app, const RunEvent& event) {
+            events.push_back(event);
+            if (event.kind == RunEvent::Kind::exit_requested) labels_at_exit_request = app.window_labels();
+        });
         if (!guarded) g_source_remove(guard);
         EXPECT_FALSE(guarded) << "the run did not end by itself";
         return code;
@@ -105,6 +108,8 @@ protected:
     std::vector<Call> calls;
     std::function<void(const Call&)> on_call;
     std::vector<RunEvent> events;
+    std::vector<std::string> labels_at_end;
+    std::vector<std::string> labels_at_exit_request;
     bool guarded = false;
 };
 
@@ -190,8 +195,7 @@ TEST_F(GtkShellTest, ANavigationHookMayDestroyItsOwnWindow) {
         });
     });
     EXPECT_EQ(run(), 6);
-    EXPECT_FALSE(shell->has_window("ad_banner"));
-    EXPECT_TRUE(shell->has_window("main"));
+    EXPECT_EQ(labels_at_exit_request, std::vector<std::string>{"main"});
 }
 
 TEST_F(GtkShellTest, AListeningPageGetsTheCloseRequestAndOtherWindowsClose) {
@@ -201,13 +205,23 @@ TEST_F(GtkShellTest, AListeningPageGetsTheCloseRequestAndOtherWindowsClose) {
             EXPECT_TRUE(shell->close("settings").has_value());
             EXPECT_TRUE(shell->close("main").has_value());
         }
-        if (call.command == "fixture_close_requested") shell->request_exit(0);
+        if (call.command == "fixture_close_requested") {
+            // Looked at once everything already queued has run, the destruction of "main" included.
+            g_idle_add_full(
+                G_PRIORITY_LOW,
+                [](gpointer self) -> gboolean {
+                    auto* test = static_cast<GtkShellTest*>(self);
+                    test->labels_at_end = test->shell->window_labels();
+                    test->shell->request_exit(0);
+                    return G_SOURCE_REMOVE;
+                },
+                this, nullptr);
+        }
     };
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(calls_of("fixture_close_requested").size(), 1u);
     EXPECT_EQ(calls_of("fixture_close_requested")[0]->label, "settings");
-    EXPECT_TRUE(shell->has_window("settings"));
-    EXPECT_FALSE(shell->has_window("main"));
+    EXPECT_EQ(labels_at_end, std::vector<std::string>{"settings"});
 }
 
 TEST_F(GtkShellTest, TheLastWindowGoingIsOneExitRequestAndTheStateIsSavedAtTheEnd) {
@@ -254,12 +268,18 @@ TEST_F(GtkShellTest, TheSavedPlacementIsAppliedExceptToTheLabelsNotRestored) {
         testing::native_files().write_file(data_dir() / ".window-state.json", write_window_states(saved)));
     build({page_window("main", "index.html"), page_window("settings", "index.html")}, {});
     on_call = [this](const Call&) {
-        if (calls_of("fixture_report").size() == 2) shell->request_exit(0);
+        if (calls_of("fixture_report").size() < 2) return;
+        EXPECT_EQ(shell->outer_size("main"), (PhysicalSize{500, 120}));
+        EXPECT_EQ(shell->outer_position("main"), (PhysicalPosition{40, 60}));
+        EXPECT_EQ(shell->outer_size("settings"), (PhysicalSize{320, 200}));
+        shell->request_exit(0);
     };
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(shell->outer_size("main"), (PhysicalSize{500, 120}));
-    EXPECT_EQ(shell->outer_position("main"), (PhysicalPosition{40, 60}));
-    EXPECT_EQ(shell->outer_size("settings"), (PhysicalSize{320, 200}));
+    const auto states = read_window_states(*testing::file_bytes(data_dir() / ".window-state.json"));
+    ASSERT_TRUE(states.contains("main") && states.contains("settings"));
+    EXPECT_EQ(states.at("main").width, 500u);
+    EXPECT_EQ(states.at("main").x, 40);
+    EXPECT_EQ(states.at("settings").width, 320u);
 }
 
 }  // namespace
