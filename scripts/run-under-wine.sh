@@ -9,6 +9,11 @@ for candidate in "$(command -v wine64 || true)" /usr/lib/wine/wine64 "$(command 
 done
 [ -n "$wine_bin" ] || { echo "wine is not installed; run scripts/install-deps.sh" >&2; exit 1; }
 
+# Everything below, Wine's own set-up included, runs on one display.
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/nivolet-wine.XXXXXX")"
 cleanup() {
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
@@ -17,8 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -n "${DISPLAY:-}" ]; then
-    "$wine_bin" "$@"
-else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$wine_bin" "$@"
-fi
+# Without a window manager on the display, Wine waits two seconds for one whenever a window is hidden or
+# destroyed; windows it does not hand to a manager are hidden at once.
+"$wine_bin" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+"$wine_bin" "$@"

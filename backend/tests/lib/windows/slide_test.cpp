@@ -132,7 +132,7 @@ TEST_F(SlideTest, AFrameThatTakes60MsEndsTheSlideAndOneThatTakes59DoesNot) {
         const auto target = run.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}});
         bool first = true;
         run.desktop.on_set_window_pos([&](const SetWindowPosCall& call) {
-            if (call.flags == kFrameFlags && std::exchange(first, false)) run.clock.advance(c.first_move);
+            if (call.flags == kFrameFlags && std::exchange(first, false)) run.clock.sleep_for(c.first_move);  // the move itself takes that long
         });
         ASSERT_TRUE(attach_below_blocking(run.platform(), target, slow_bar, "keep", "left"));
 

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "lib/windows/close_window.h"
+#include "lib/windows/icon_extraction.h"
+#include "lib/windows/placement.h"
+#include "lib/windows/placement_geometry.h"
+#include "lib/windows/window_list.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/utf.h"
+#include "platform/win32/win32_desktop.h"
+#include "support/png_decode.h"
+#include "support/win32/test_window.h"
+
+// The window rules against the real Win32 calls, on windows the test makes. Under Wine the visible frame
+// cannot be read (insets are 0) and wording differs from Windows, so forms and effects are asserted.
+namespace nivolet::windows {
+namespace {
+
+using testing::TestWindow;
+using testing::TestWindowOptions;
+
+class Win32WindowRulesTest : public ::testing::Test {
+protected:
+    WindowPlatform platform() {
+        return {desktop.windows, desktop.dwm,        desktop.monitors,  desktop.app_bar,  desktop.menus,
+                desktop.icons,   desktop.subclasses, desktop.processes, desktop.messages, clock,
+                [this](std::function<void()> body) { deferred.push_back(std::move(body)); }};
+    }
+
+    platform::Rect work_area_of(const TestWindow& window) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        GetMonitorInfoW(MonitorFromWindow(window.hwnd(), MONITOR_DEFAULTTONEAREST), &info);
+        return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    }
+
+    platform::win32::Win32Desktop desktop;
+    platform::sim::SimClock clock;
+    std::vector<std::function<void()>> deferred;  // threads the rules start, run when the test says
+};
+
+std::wstring own_image_path() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::wstring(path, length);
+}
+
+std::string narrow(const std::wstring& text) {
+    return platform::utf16_to_utf8_lossy(std::u16string(text.begin(), text.end()));
+}
+
+TEST_F(Win32WindowRulesTest, ListsTheTestsOwnWindowsWithTheirProcessPathAndLeavesOutToolAndHiddenOnes) {
+    const TestWindow listed({.title = L"  Nivolet listed \u00E9  "});
+    const TestWindow tool({.title = L"Nivolet tool", .ex_style = WS_EX_TOOLWINDOW});
+    const TestWindow hidden({.title = L"Nivolet hidden", .style = WS_POPUP});
+    const TestWindow blank({.title = L"   "});
+
+    const auto list = list_windows(desktop.windows, desktop.dwm, desktop.processes);
+    const WindowInfo* found = nullptr;
+    for (const auto& info : list) {
+        EXPECT_NE(info.hwnd, tool.handle());
+        EXPECT_NE(info.hwnd, hidden.handle());
+        EXPECT_NE(info.hwnd, blank.handle());
+        if (info.hwnd == listed.handle()) found = &info;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->title, "  Nivolet listed \u00E9  ");
+    EXPECT_EQ(found->pid, GetCurrentProcessId());
+    const std::wstring image = own_image_path();
+    EXPECT_EQ(found->path, narrow(image));
+    EXPECT_EQ(found->process, narrow(image.substr(image.find_last_of(L"\\/") + 1)));
+}
+
+TEST_F(Win32WindowRulesTest, FollowPutsARealWindowOnTheComputedRectangle) {
+    const TestWindow bar({.title = L"Nivolet bar", .rect = {100, 0, 1000, 36}});
+    const TestWindow target({.title = L"Nivolet target", .rect = {300, 300, 700, 600}});
+    const std::uint32_t dpi = GetDpiForWindow(bar.hwnd());
+    const std::int32_t top = (dpi == 0 ? 34 : bar_offset(dpi));
+    const auto work = work_area_of(bar);
+
+    const auto filled = follow_below_blocking(platform(), target.handle(), bar.handle(), "fill", "left");
+    ASSERT_TRUE(filled) << filled.error();
+    testing::pump_messages();
+    const RECT placed = target.rect();
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, top);
+    EXPECT_EQ(placed.right, 1000);
+    EXPECT_EQ(placed.bottom, std::max(work.bottom, top + kMinimumFillHeight));
+    EXPECT_EQ(*filled, (WindowRect{placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}));
+
+    const auto kept = follow_below_blocking(platform(), target.handle(), bar.handle(), "keep", "right");
+    ASSERT_TRUE(kept) << kept.error();
+    testing::pump_messages();
+    EXPECT_EQ(target.rect().right, 1000);
+    EXPECT_EQ(target.rect().bottom - target.rect().top, placed.bottom - placed.top);
+}
+
+TEST_F(Win32WindowRulesTest, AttachSlidesARealWindowToTheComputedRectangleAndRaisesIt) {
+    const TestWindow target({.title = L"Nivolet target", .rect = {600, 500, 1000, 800}});
+    const TestWindow bar({.title = L"Nivolet bar", .rect = {100, 0, 1000, 36}});
+    ShowWindow(target.hwnd(), SW_MINIMIZE);
+    testing::pump_messages();
+
+    const auto answer = attach_below_blocking(platform(), target.handle(), bar.handle(), "keep", "center");
+    ASSERT_TRUE(answer) << answer.error();
+    testing::pump_messages();
+    EXPECT_FALSE(IsIconic(target.hwnd()));
+    const RECT placed = target.rect();
+    EXPECT_EQ(placed.left, 100 + (900 - 400) / 2);
+    EXPECT_EQ(placed.right - placed.left, 400);
+    EXPECT_EQ(*answer, (WindowRect{placed.left, placed.top, 400, 300}));
+    EXPECT_FALSE(clock.sleeps().empty()) << "the window slid";
+
+    std::vector<platform::Hwnd> order;
+    (void)desktop.windows.enum_windows([&](platform::Hwnd hwnd) {
+        if (hwnd == target.handle() || hwnd == bar.handle()) order.push_back(hwnd);
+        return true;
+    });
+    EXPECT_EQ(order, (std::vector{target.handle(), bar.handle()}));
+}
+
+TEST_F(Win32WindowRulesTest, FollowingAHandleThatNamesNoWindowAnswersTheInvalidHandleCode) {
+    const TestWindow bar({.title = L"Nivolet bar", .rect = {100, 0, 1000, 36}});
+    HWND gone = nullptr;
+    {
+        const TestWindow target;
+        gone = target.hwnd();
+    }
+    const auto answer =
+        follow_below_blocking(platform(), reinterpret_cast<std::intptr_t>(gone), bar.handle(), "fill", "left");
+    ASSERT_FALSE(answer);
+    EXPECT_TRUE(answer.error().ends_with("(0x80070578)")) << answer.error();
+}
+
+TEST_F(Win32WindowRulesTest, CloseWindowClosesAWindowThatAgreesAndLeavesOneThatRefuses) {
+    const TestWindow closing({.title = L"Nivolet closes"});
+    const TestWindow refusing({.title = L"Nivolet refuses", .ignores_close = true});
+
+    ASSERT_TRUE(close_window(platform(), closing.handle()));
+    ASSERT_TRUE(close_window(platform(), refusing.handle()));
+    EXPECT_EQ(deferred.size(), 2u) << "one watchdog per delivered request";
+    testing::pump_messages();
+    EXPECT_FALSE(IsWindow(closing.hwnd()));
+    EXPECT_TRUE(IsWindow(refusing.hwnd()));
+
+    const auto refused = close_window(platform(), closing.handle());
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().ends_with("(0x80070578)")) << refused.error();
+    EXPECT_EQ(deferred.size(), 2u);
+    for (auto& watchdog : deferred) watchdog();
+}
+
+TEST_F(Win32WindowRulesTest, TheIconOfAnExecutableIsAPngOfTheShellsIconSize) {
+    const auto url = extract_icon(desktop.icons, narrow(own_image_path()));
+    ASSERT_TRUE(url);
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_TRUE(url->starts_with(prefix));
+    const auto png = testing::base64_decode(url->substr(prefix.size()));
+    ASSERT_TRUE(png);
+    const auto image = testing::decode_png(*png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(image->height, GetSystemMetrics(SM_CYICON));
+
+    EXPECT_FALSE(extract_icon(desktop.icons, "C:\\no such folder\\missing.exe"));
+}
+
+}  // namespace
+}  // namespace nivolet::windows
