@@ -19,9 +19,10 @@ void build_busy_desktop(testing::SimWindowPlatform& sim) {
     constexpr int kWindows = 500;
     constexpr int kProcesses = 40;
     for (int pid = 1; pid <= kProcesses; ++pid) {
-        const std::string path = "C:\\Program Files\\Vendor " + std::to_string(pid) + "\\app" +
-                                 std::to_string(pid) + ".exe";
-        sim.processes.add_process(static_cast<std::uint32_t>(1000 + pid), {std::u16string(path.begin(), path.end())});
+        const std::string path =
+            "C:\\Program Files\\Vendor " + std::to_string(pid) + "\\app" + std::to_string(pid) + ".exe";
+        sim.processes.add_process(static_cast<std::uint32_t>(1000 + pid),
+                                  {std::u16string(path.begin(), path.end())});
     }
     for (int i = 0; i < kWindows; ++i) {
         SimWindow window;
@@ -52,15 +53,17 @@ BENCHMARK(BM_ListWindowsWithJsonReply)->Unit(benchmark::kMicrosecond);
 SimIcon shell_icon(std::int32_t size) {
     SimIcon icon{size, size, {}};
     for (std::int32_t i = 0; i < size * size; ++i) {
-        icon.bgra.insert(icon.bgra.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
-                                           static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % 256)});
+        icon.bgra.insert(icon.bgra.end(),
+                         {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
+                          static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % 256)});
     }
     return icon;
 }
 
 void BM_GetIconUncached(benchmark::State& state) {
     testing::SimWindowPlatform sim;
-    sim.icons.add_file_icon("C:\\Program Files\\Vendor\\app.exe", shell_icon(static_cast<std::int32_t>(state.range(0))));
+    sim.icons.add_file_icon("C:\\Program Files\\Vendor\\app.exe",
+                            shell_icon(static_cast<std::int32_t>(state.range(0))));
     for (auto _ : state) {
         IconCache cache;  // a fresh cache: every call extracts and encodes
         benchmark::DoNotOptimize(get_icon(sim.icons, cache, "C:\\Program Files\\Vendor\\app.exe"));
@@ -70,7 +73,8 @@ BENCHMARK(BM_GetIconUncached)->Arg(32)->Arg(48)->Unit(benchmark::kMicrosecond);
 
 void BM_GetIconCached(benchmark::State& state) {
     testing::SimWindowPlatform sim;
-    sim.icons.add_file_icon("C:\\Program Files\\Vendor\\app.exe", shell_icon(static_cast<std::int32_t>(state.range(0))));
+    sim.icons.add_file_icon("C:\\Program Files\\Vendor\\app.exe",
+                            shell_icon(static_cast<std::int32_t>(state.range(0))));
     IconCache cache;
     for (int i = 0; i < 200; ++i) {
         const std::string path = "C:\\Program Files\\Other " + std::to_string(i) + "\\x.exe";

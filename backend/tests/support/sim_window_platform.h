@@ -29,8 +29,16 @@ public:
     SimWindowPlatform& operator=(const SimWindowPlatform&) = delete;
 
     windows::WindowPlatform platform() {
-        return {desktop,    desktop,   desktop,  desktop, menus,
-                icons,      desktop,   processes, messages, clock,
+        return {desktop,
+                desktop,
+                desktop,
+                desktop,
+                menus,
+                icons,
+                desktop,
+                processes,
+                messages,
+                clock,
                 [this](std::function<void()> body) {
                     const std::lock_guard lock(threads_mutex_);
                     threads_.emplace_back(std::move(body));

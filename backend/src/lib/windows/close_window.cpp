@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "lib/errors/error_text.h"
+#include "logger/log_writer.h"
 #include "platform/win32_constants.h"
 
 namespace nivolet::windows {
@@ -17,7 +18,8 @@ constexpr std::int32_t kClassCapacity = 128;
 std::string describe_window(platform::WindowApi& windows, platform::Hwnd hwnd) {
     if (!windows.is_window(hwnd)) return "(not a window)";
     return fmt::format("title='{}' class='{}' pid={}", windows.get_window_text(hwnd, kTitleCapacity),
-                       windows.get_class_name(hwnd, kClassCapacity), windows.get_window_thread_process_id(hwnd));
+                       windows.get_class_name(hwnd, kClassCapacity),
+                       windows.get_window_thread_process_id(hwnd));
 }
 
 std::expected<void, std::string> post_close(platform::WindowApi& windows, platform::MessageApi& messages,
@@ -31,7 +33,11 @@ void close_watchdog_thread(platform::WindowApi& windows, platform::ClockApi& clo
     try {
         clock.sleep_for(kCloseWatchdogDelay);
         if (windows.is_window(hwnd)) {
-            (void)describe_window(windows, hwnd);
+            logger::write_log(
+                "WARN", fmt::format("close_window hwnd={}: STILL ALIVE 1.2s after WM_CLOSE \u2192 {}", hwnd,
+                                    describe_window(windows, hwnd)));
+        } else {
+            logger::write_log("INFO", fmt::format("close_window hwnd={}: closed ok", hwnd));
         }
     } catch (...) {
         // A watchdog only reports; nothing it meets may end the process.
@@ -39,13 +45,16 @@ void close_watchdog_thread(platform::WindowApi& windows, platform::ClockApi& clo
 }
 
 std::expected<void, std::string> close_window(const WindowPlatform& platform, platform::Hwnd hwnd) {
-    (void)describe_window(platform.windows, hwnd);
+    logger::write_log(
+        "INFO", fmt::format("close_window req hwnd={} {}", hwnd, describe_window(platform.windows, hwnd)));
     if (auto posted = post_close(platform.windows, platform.messages, hwnd); !posted) {
+        logger::write_log("ERROR", fmt::format("close_window post failed hwnd={}: {}", hwnd, posted.error()));
         return std::unexpected(posted.error());
     }
     try {
-        platform.start_thread(
-            [&windows = platform.windows, &clock = platform.clock, hwnd] { close_watchdog_thread(windows, clock, hwnd); });
+        platform.start_thread([&windows = platform.windows, &clock = platform.clock, hwnd] {
+            close_watchdog_thread(windows, clock, hwnd);
+        });
     } catch (...) {
         // The request is posted and logged already; without its watchdog the command still answers.
     }

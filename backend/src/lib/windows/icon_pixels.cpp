@@ -18,7 +18,8 @@ void icon_pixels_to_rgba(std::span<std::uint8_t> pixels) {
         any_alpha = any_alpha || pixels[i + kAlpha] != 0;
     }
     if (any_alpha) return;
-    for (std::size_t i = 0; i + kBytesPerPixel <= pixels.size(); i += kBytesPerPixel) pixels[i + kAlpha] = kOpaque;
+    for (std::size_t i = 0; i + kBytesPerPixel <= pixels.size(); i += kBytesPerPixel)
+        pixels[i + kAlpha] = kOpaque;
 }
 
 }  // namespace nivolet::windows

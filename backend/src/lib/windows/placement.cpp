@@ -35,7 +35,8 @@ std::expected<void, std::string> place_below(const WindowPlatform& platform, pla
     if (!first_read) return std::unexpected("failed to read controller rect");
     const FrameInsets bar_insets = frame_rect(windows, platform.dwm, bar);
     const auto second_read = windows.get_window_rect(bar);
-    if (!second_read) return std::unexpected(errors::win32_error_text(platform.messages, second_read.error()));
+    if (!second_read)
+        return std::unexpected(errors::win32_error_text(platform.messages, second_read.error()));
     const std::uint32_t dpi = windows.get_dpi_for_window(bar);
     const BarFrame frame = bar_frame(*first_read, bar_insets, *second_read, dpi);
 
@@ -52,8 +53,8 @@ std::expected<void, std::string> place_below(const WindowPlatform& platform, pla
                                             parse_align(align));
         final = {position.x, position.y, 0, 0};
     } else {
-        const auto monitor =
-            platform.monitors.monitor_from_point(fill_monitor_probe(frame), platform::kMonitorDefaultToNearest);
+        const auto monitor = platform.monitors.monitor_from_point(fill_monitor_probe(frame),
+                                                                  platform::kMonitorDefaultToNearest);
         const auto info = platform.monitors.get_monitor_info(monitor);
         final = fill_rect(frame, target_insets,
                           info ? std::optional<std::int32_t>(info->work.bottom) : std::nullopt);
@@ -69,7 +70,8 @@ std::expected<void, std::string> place_below(const WindowPlatform& platform, pla
 
     if (const auto current = windows.get_window_rect(target); current && needs_slide(*current, final, mode)) {
         run_slide(platform.clock, *current, {final.x, final.y}, [&](platform::Point position) {
-            (void)windows.set_window_pos(target, kInsertAtTop, position.x, position.y, 0, 0, kSlideFrameFlags);
+            (void)windows.set_window_pos(target, kInsertAtTop, position.x, position.y, 0, 0,
+                                         kSlideFrameFlags);
         });
     }
     (void)windows.set_window_pos(target, kInsertAtTop, final.x, final.y, final.width, final.height,
@@ -81,8 +83,8 @@ std::expected<void, std::string> place_below(const WindowPlatform& platform, pla
 namespace {
 
 std::expected<WindowRect, std::string> place_and_read(const WindowPlatform& platform, platform::Hwnd target,
-                                                      platform::Hwnd bar, bool attach, std::string_view size_mode,
-                                                      std::string_view align) {
+                                                      platform::Hwnd bar, bool attach,
+                                                      std::string_view size_mode, std::string_view align) {
     if (auto placed = place_below(platform, target, bar, attach, size_mode, align); !placed) {
         return std::unexpected(placed.error());
     }

@@ -17,8 +17,8 @@ void append_bytes(void* context, void* data, int size) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encode_png_rgba(std::span<const std::uint8_t> pixels, std::int32_t width,
-                                                        std::int32_t height) {
+std::optional<std::vector<std::uint8_t>> encode_png_rgba(std::span<const std::uint8_t> pixels,
+                                                         std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return std::nullopt;
     const auto stride = static_cast<std::size_t>(width) * kChannels;
     if (pixels.size() < stride * static_cast<std::size_t>(height)) return std::nullopt;

@@ -6,7 +6,9 @@
 namespace nivolet::windows {
 namespace {
 
-bool differs(std::int32_t a, std::int32_t b) { return std::abs(static_cast<std::int64_t>(a) - b) > kSlideTolerance; }
+bool differs(std::int32_t a, std::int32_t b) {
+    return std::abs(static_cast<std::int64_t>(a) - b) > kSlideTolerance;
+}
 
 double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count()) / 1e9;
@@ -26,12 +28,15 @@ double slide_progress(double seconds) {
     return 1.0 - u * u * u;
 }
 
-std::int32_t round_half_away_from_zero(double value) { return static_cast<std::int32_t>(std::llround(value)); }
+std::int32_t round_half_away_from_zero(double value) {
+    return static_cast<std::int32_t>(std::llround(value));
+}
 
 platform::Point slide_frame_position(const platform::Rect& current, platform::Point final, double p) {
     const double dx = static_cast<double>(final.x) - current.left;
     const double dy = static_cast<double>(final.y) - current.top;
-    return {current.left + round_half_away_from_zero(p * dx), current.top + round_half_away_from_zero(p * dy)};
+    return {current.left + round_half_away_from_zero(p * dx),
+            current.top + round_half_away_from_zero(p * dy)};
 }
 
 void run_slide(platform::ClockApi& clock, const platform::Rect& current, platform::Point final,

@@ -50,15 +50,17 @@ std::optional<std::string> process_image_path(platform::ProcessApi& processes, s
     return std::move(*path);
 }
 
-bool list_windows_callback(platform::WindowApi& windows, platform::DwmApi& dwm, platform::ProcessApi& processes,
-                           platform::Hwnd hwnd, std::vector<WindowInfo>& list) {
+bool list_windows_callback(platform::WindowApi& windows, platform::DwmApi& dwm,
+                           platform::ProcessApi& processes, platform::Hwnd hwnd,
+                           std::vector<WindowInfo>& list) {
     constexpr bool kGoOn = true;
     if (!windows.is_window_visible(hwnd)) return kGoOn;
     const std::int32_t length = windows.get_window_text_length(hwnd);
     if (length == 0) return kGoOn;
     std::string title = windows.get_window_text(hwnd, length + 1);
     if (text::trim_unicode_whitespace(title).empty()) return kGoOn;
-    if ((windows.get_window_long_ptr(hwnd, platform::kGwlExStyle) & platform::kWsExToolWindow) != 0) return kGoOn;
+    if ((windows.get_window_long_ptr(hwnd, platform::kGwlExStyle) & platform::kWsExToolWindow) != 0)
+        return kGoOn;
     if (is_cloaked(dwm, hwnd)) return kGoOn;
     const auto rect = windows.get_window_rect(hwnd);
     if (!rect) return kGoOn;

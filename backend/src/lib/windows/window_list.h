@@ -32,8 +32,9 @@ std::string process_file_name(std::string_view path);
 std::optional<std::string> process_image_path(platform::ProcessApi& processes, std::uint32_t pid);
 
 // The window filter: appends the window when it passes, and always lets the enumeration go on.
-bool list_windows_callback(platform::WindowApi& windows, platform::DwmApi& dwm, platform::ProcessApi& processes,
-                           platform::Hwnd hwnd, std::vector<WindowInfo>& list);
+bool list_windows_callback(platform::WindowApi& windows, platform::DwmApi& dwm,
+                           platform::ProcessApi& processes, platform::Hwnd hwnd,
+                           std::vector<WindowInfo>& list);
 
 // Every listable window in the system's order. A failing enumeration answers what it had listed.
 std::vector<WindowInfo> list_windows(platform::WindowApi& windows, platform::DwmApi& dwm,

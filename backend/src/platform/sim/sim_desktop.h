@@ -77,7 +77,11 @@ struct AppBarCall {
 // A GetWindowRect of a minimised window reports this corner.
 inline constexpr std::int32_t kMinimizedPosition = -32000;
 
-class SimDesktop final : public WindowApi, public DwmApi, public MonitorApi, public AppBarApi, public SubclassApi {
+class SimDesktop final : public WindowApi,
+                         public DwmApi,
+                         public MonitorApi,
+                         public AppBarApi,
+                         public SubclassApi {
 public:
     // Adds a window below every window already there; the handle is new.
     Hwnd add_window(SimWindow window);
@@ -120,8 +124,8 @@ public:
     std::int64_t get_window_long_ptr(Hwnd hwnd, std::int32_t index) override;
     std::int64_t set_window_long_ptr(Hwnd hwnd, std::int32_t index, std::int64_t value) override;
     OsResult<Rect> get_window_rect(Hwnd hwnd) override;
-    OsResult<void> set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int32_t x, std::int32_t y, std::int32_t cx,
-                                  std::int32_t cy, std::uint32_t flags) override;
+    OsResult<void> set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int32_t x, std::int32_t y,
+                                  std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
     bool show_window(Hwnd hwnd, std::int32_t command) override;
     bool show_window_async(Hwnd hwnd, std::int32_t command) override;
     OsResult<void> post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,
@@ -183,7 +187,8 @@ private:
     void raise(Hwnd hwnd, Hwnd insert_after);
     std::int64_t own_procedure(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam);
     std::int64_t dispatch(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam);
-    std::int64_t call_chain(const std::vector<Subclass>& chain, std::size_t index, const WindowMessage& message);
+    std::int64_t call_chain(const std::vector<Subclass>& chain, std::size_t index,
+                            const WindowMessage& message);
 
     mutable std::recursive_mutex mutex_;
     std::map<Hwnd, WindowState> windows_;

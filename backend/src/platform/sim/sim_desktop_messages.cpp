@@ -62,7 +62,8 @@ bool SimDesktop::set_window_subclass(Hwnd hwnd, SubclassProc proc, std::uint64_t
     return true;
 }
 
-std::int64_t SimDesktop::dispatch(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
+std::int64_t SimDesktop::dispatch(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,
+                                  std::int64_t lparam) {
     std::vector<Subclass> chain;
     {
         const std::lock_guard lock(mutex_);

@@ -107,7 +107,8 @@ Hmonitor SimDesktop::monitor_from_window(Hwnd hwnd, std::uint32_t flags) {
     const auto* window = find(hwnd);
     const MonitorState* monitor = nullptr;
     if (window != nullptr) monitor = monitor_of_rect(window->spec.rect, flags == kMonitorDefaultToNearest);
-    if (monitor == nullptr && flags != kMonitorDefaultToNull && !monitors_.empty()) monitor = &monitors_.front();
+    if (monitor == nullptr && flags != kMonitorDefaultToNull && !monitors_.empty())
+        monitor = &monitors_.front();
     return monitor == nullptr ? 0 : monitor->handle;
 }
 
@@ -115,7 +116,8 @@ Hmonitor SimDesktop::monitor_from_point(Point point, std::uint32_t flags) {
     const std::lock_guard lock(mutex_);
     const Rect probe{point.x, point.y, point.x + 1, point.y + 1};
     const MonitorState* monitor = monitor_of_rect(probe, flags == kMonitorDefaultToNearest);
-    if (monitor == nullptr && flags == kMonitorDefaultToPrimary && !monitors_.empty()) monitor = &monitors_.front();
+    if (monitor == nullptr && flags == kMonitorDefaultToPrimary && !monitors_.empty())
+        monitor = &monitors_.front();
     return monitor == nullptr ? 0 : monitor->handle;
 }
 

@@ -63,7 +63,8 @@ OsResult<IconInfo> SimIcons::get_icon_info(Hicon icon) {
     const std::lock_guard lock(mutex_);
     calls_.push_back("GetIconInfo");
     const auto found = icons_.find(icon);
-    if (found == icons_.end() || failing_.contains("GetIconInfo")) return std::unexpected(OsError{kErrorInvalidIconHandle});
+    if (found == icons_.end() || failing_.contains("GetIconInfo"))
+        return std::unexpected(OsError{kErrorInvalidIconHandle});
     const SimIcon& source = files_.at(found->second);
     IconInfo info;
     if (source.has_color) {
@@ -109,7 +110,8 @@ std::int32_t SimIcons::get_di_bits(Hdc dc, Hbitmap bitmap, std::uint32_t start, 
                                 header.height == -size.height && header.planes == 1 &&
                                 header.bit_count == kBitsPerPixel && header.compression == 0;
     const std::size_t row = static_cast<std::size_t>(size.width) * kBytesPerPixel;
-    if (!top_down_rgb32 || start + lines > static_cast<std::uint32_t>(size.height) || bits.size() < row * lines) {
+    if (!top_down_rgb32 || start + lines > static_cast<std::uint32_t>(size.height) ||
+        bits.size() < row * lines) {
         return 0;
     }
     const auto& pixels = files_.at(found->second.path).bgra;

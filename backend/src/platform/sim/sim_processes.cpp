@@ -94,7 +94,8 @@ IoResult<void> SimProcesses::spawn_process(const std::filesystem::path& program,
     return {};
 }
 
-std::int64_t SimProcesses::shell_execute(Hwnd owner, const std::string& verb, const std::filesystem::path& file,
+std::int64_t SimProcesses::shell_execute(Hwnd owner, const std::string& verb,
+                                         const std::filesystem::path& file,
                                          const std::optional<std::string>& parameters,
                                          const std::optional<std::filesystem::path>& directory,
                                          std::int32_t show_command) {

@@ -48,7 +48,8 @@ public:
     std::vector<SpawnCall> spawned() const;
 
     std::uint32_t get_current_process_id() override;
-    OsResult<Handle> open_process(std::uint32_t access, bool inherit_handle, std::uint32_t process_id) override;
+    OsResult<Handle> open_process(std::uint32_t access, bool inherit_handle,
+                                  std::uint32_t process_id) override;
     OsResult<std::string> query_full_process_image_name(Handle process, std::uint32_t flags,
                                                         std::uint32_t capacity) override;
     bool close_handle(Handle handle) override;

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_app_bar.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "platform/win32/native_handles.h"

@@ -1,7 +1,8 @@
 #include "platform/win32/win32_dwm.h"
 
-#include <dwmapi.h>
 #include <windows.h>
+
+#include <dwmapi.h>
 
 #include "platform/win32/native_handles.h"
 #include "platform/win32_constants.h"
@@ -12,7 +13,8 @@ static_assert(DWMWA_CLOAKED == kDwmwaCloaked && DWMWA_EXTENDED_FRAME_BOUNDS == k
 
 OsResult<std::uint32_t> Win32Dwm::dwm_get_window_attribute_cloaked(Hwnd hwnd) {
     DWORD cloaked = 0;
-    const HRESULT result = DwmGetWindowAttribute(to_native<HWND>(hwnd), DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+    const HRESULT result =
+        DwmGetWindowAttribute(to_native<HWND>(hwnd), DWMWA_CLOAKED, &cloaked, sizeof cloaked);
     if (FAILED(result)) return std::unexpected(OsError{static_cast<std::uint32_t>(result)});
     return static_cast<std::uint32_t>(cloaked);
 }

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_icons.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdlib>

@@ -22,7 +22,8 @@ bool Win32Menus::append_menu(Hmenu menu, std::uint32_t flags, std::uint64_t item
 
 std::uint32_t Win32Menus::track_popup_menu(Hmenu menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
                                            Hwnd owner) {
-    const BOOL chosen = TrackPopupMenu(to_native<HMENU>(menu), flags, x, y, 0, to_native<HWND>(owner), nullptr);
+    const BOOL chosen =
+        TrackPopupMenu(to_native<HMENU>(menu), flags, x, y, 0, to_native<HWND>(owner), nullptr);
     return chosen > 0 ? static_cast<std::uint32_t>(chosen) : 0;
 }
 

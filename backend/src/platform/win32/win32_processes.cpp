@@ -1,6 +1,7 @@
 #include "platform/win32/win32_processes.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <vector>
@@ -40,7 +41,8 @@ void append_argument(std::wstring& line, const std::wstring& argument) {
 
 std::uint32_t Win32Processes::get_current_process_id() { return GetCurrentProcessId(); }
 
-OsResult<Handle> Win32Processes::open_process(std::uint32_t access, bool inherit_handle, std::uint32_t process_id) {
+OsResult<Handle> Win32Processes::open_process(std::uint32_t access, bool inherit_handle,
+                                              std::uint32_t process_id) {
     SetLastError(ERROR_SUCCESS);
     const HANDLE process = OpenProcess(access, inherit_handle ? TRUE : FALSE, process_id);
     if (process == nullptr) return std::unexpected(last_error());
@@ -80,7 +82,8 @@ IoResult<void> Win32Processes::spawn_process(const std::filesystem::path& progra
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     // Without an application name the system searches the path for the program, as a shell would.
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
         return std::unexpected(IoError::os(GetLastError()));
     }
     CloseHandle(started.hThread);
@@ -88,7 +91,8 @@ IoResult<void> Win32Processes::spawn_process(const std::filesystem::path& progra
     return {};
 }
 
-std::int64_t Win32Processes::shell_execute(Hwnd owner, const std::string& verb, const std::filesystem::path& file,
+std::int64_t Win32Processes::shell_execute(Hwnd owner, const std::string& verb,
+                                           const std::filesystem::path& file,
                                            const std::optional<std::string>& parameters,
                                            const std::optional<std::filesystem::path>& directory,
                                            std::int32_t show_command) {

@@ -7,7 +7,8 @@ namespace nivolet::platform::win32 {
 class Win32Processes final : public ProcessApi {
 public:
     std::uint32_t get_current_process_id() override;
-    OsResult<Handle> open_process(std::uint32_t access, bool inherit_handle, std::uint32_t process_id) override;
+    OsResult<Handle> open_process(std::uint32_t access, bool inherit_handle,
+                                  std::uint32_t process_id) override;
     OsResult<std::string> query_full_process_image_name(Handle process, std::uint32_t flags,
                                                         std::uint32_t capacity) override;
     bool close_handle(Handle handle) override;

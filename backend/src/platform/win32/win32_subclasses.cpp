@@ -1,6 +1,7 @@
 #include "platform/win32/win32_subclasses.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <array>
@@ -26,8 +27,8 @@ LRESULT CALLBACK forward_to_slot(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
         return static_cast<std::int64_t>(DefSubclassProc(hwnd, message, wparam, lparam));
     };
     try {
-        return static_cast<LRESULT>(proc(WindowMessage{from_native(hwnd), message, wparam, lparam}, id, ref_data,
-                                         pass_on));
+        return static_cast<LRESULT>(
+            proc(WindowMessage{from_native(hwnd), message, wparam, lparam}, id, ref_data, pass_on));
     } catch (...) {
         return DefSubclassProc(hwnd, message, wparam, lparam);
     }

@@ -109,13 +109,16 @@ bool Win32Windows::show_window_async(Hwnd hwnd, std::int32_t command) {
 OsResult<void> Win32Windows::post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,
                                           std::int64_t lparam) {
     SetLastError(ERROR_SUCCESS);
-    if (!PostMessageW(to_native<HWND>(hwnd), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam))) {
+    if (!PostMessageW(to_native<HWND>(hwnd), message, static_cast<WPARAM>(wparam),
+                      static_cast<LPARAM>(lparam))) {
         return std::unexpected(last_error());
     }
     return {};
 }
 
-bool Win32Windows::set_foreground_window(Hwnd hwnd) { return SetForegroundWindow(to_native<HWND>(hwnd)) != FALSE; }
+bool Win32Windows::set_foreground_window(Hwnd hwnd) {
+    return SetForegroundWindow(to_native<HWND>(hwnd)) != FALSE;
+}
 
 OsResult<Point> Win32Windows::get_cursor_pos() {
     POINT point{};

@@ -17,8 +17,8 @@ public:
     std::int64_t get_window_long_ptr(Hwnd hwnd, std::int32_t index) override;
     std::int64_t set_window_long_ptr(Hwnd hwnd, std::int32_t index, std::int64_t value) override;
     OsResult<Rect> get_window_rect(Hwnd hwnd) override;
-    OsResult<void> set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int32_t x, std::int32_t y, std::int32_t cx,
-                                  std::int32_t cy, std::uint32_t flags) override;
+    OsResult<void> set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int32_t x, std::int32_t y,
+                                  std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
     bool show_window(Hwnd hwnd, std::int32_t command) override;
     bool show_window_async(Hwnd hwnd, std::int32_t command) override;
     OsResult<void> post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,

@@ -38,8 +38,14 @@ TEST(Base64, EncodesTheStandardVectors) {
     const struct {
         std::string bytes;
         std::string encoded;
-    } cases[] = {{"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF\xBF", "+/+/"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"},
+                 {"\xFB\xFF\xBF", "+/+/"}};
     for (const auto& c : cases) {
         const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
         EXPECT_EQ(text::base64_encode(bytes), c.encoded) << c.bytes;
@@ -103,10 +109,10 @@ TEST_F(IconTest, AnIconWithoutAlphaComesOutOpaque) {
 TEST_F(IconTest, EveryHandleIsReleasedInOrder) {
     sim.icons.add_file_icon("C:\\app.exe", patterned_icon(2, 2, [](std::size_t) { return std::uint8_t{9}; }));
     ASSERT_TRUE(extract_icon(sim.icons, "C:\\app.exe"));
-    EXPECT_EQ(sim.icons.calls(), (std::vector<std::string>{"SHGetFileInfoW 0x100", "GetIconInfo", "GetObjectW",
-                                                           "GetDC screen", "GetDIBits", "ReleaseDC",
-                                                           "DeleteObject color", "DeleteObject mask",
-                                                           "DestroyIcon"}));
+    EXPECT_EQ(sim.icons.calls(),
+              (std::vector<std::string>{"SHGetFileInfoW 0x100", "GetIconInfo", "GetObjectW", "GetDC screen",
+                                        "GetDIBits", "ReleaseDC", "DeleteObject color", "DeleteObject mask",
+                                        "DestroyIcon"}));
 }
 
 TEST_F(IconTest, EveryFailureGivesNoIconAndLeaksNothing) {
@@ -118,9 +124,16 @@ TEST_F(IconTest, EveryFailureGivesNoIconAndLeaksNothing) {
         std::string last_call;
     } cases[] = {
         {"no such file", nullptr, {}, "C:\\missing.exe", "SHGetFileInfoW 0x100"},
-        {"invalid icon handle", "SHGetFileInfoW", {2, 2, std::vector<std::uint8_t>(16)}, "C:\\a.exe",
+        {"invalid icon handle",
+         "SHGetFileInfoW",
+         {2, 2, std::vector<std::uint8_t>(16)},
+         "C:\\a.exe",
          "SHGetFileInfoW 0x100"},
-        {"icon info unreadable", "GetIconInfo", {2, 2, std::vector<std::uint8_t>(16)}, "C:\\a.exe", "DestroyIcon"},
+        {"icon info unreadable",
+         "GetIconInfo",
+         {2, 2, std::vector<std::uint8_t>(16)},
+         "C:\\a.exe",
+         "DestroyIcon"},
         {"pixels unreadable", "GetDIBits", {2, 2, std::vector<std::uint8_t>(16)}, "C:\\a.exe", "DestroyIcon"},
         {"monochrome icon", nullptr, {2, 2, {}, false}, "C:\\a.exe", "DestroyIcon"},
         {"empty colour bitmap", nullptr, {0, 0, {}}, "C:\\a.exe", "DestroyIcon"},
@@ -144,7 +157,8 @@ TEST_F(IconTest, TheCacheAnswersSuccessAndFailureWithoutASecondExtraction) {
     EXPECT_EQ(sim.icons.file_info_calls(), 1u);
 
     EXPECT_FALSE(get_icon(sim.icons, cache, "C:\\gone.exe"));
-    sim.icons.add_file_icon("C:\\gone.exe", patterned_icon(2, 2, [](std::size_t) { return std::uint8_t{1}; }));
+    sim.icons.add_file_icon("C:\\gone.exe",
+                            patterned_icon(2, 2, [](std::size_t) { return std::uint8_t{1}; }));
     EXPECT_FALSE(get_icon(sim.icons, cache, "C:\\gone.exe")) << "a cached failure stays a failure";
     EXPECT_EQ(sim.icons.file_info_calls(), 2u);
 }
@@ -171,7 +185,8 @@ TEST_F(IconTest, AnEmptyPathAnswersNoneAndTouchesNothing) {
 
 TEST_F(IconTest, ABrokenCacheAnswersNoneWithoutExtracting) {
     sim.icons.add_file_icon("C:\\app.exe", patterned_icon(2, 2, [](std::size_t) { return std::uint8_t{1}; }));
-    EXPECT_THROW(cache.with_lock([](auto&) { throw std::runtime_error("holder failed"); }), std::runtime_error);
+    EXPECT_THROW(cache.with_lock([](auto&) { throw std::runtime_error("holder failed"); }),
+                 std::runtime_error);
     bool reached = false;
     EXPECT_FALSE(cache.with_lock([&](auto&) { reached = true; }));
     EXPECT_FALSE(reached);

@@ -19,13 +19,16 @@ protected:
     PlacementTest() {
         monitor = sim.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
         bar = sim.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}});
-        target = sim.desktop.add_window({.title = u"target", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
+        target = sim.desktop.add_window(
+            {.title = u"target", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
     }
 
-    std::expected<WindowRect, std::string> follow(std::string_view size_mode, std::string_view align = "left") {
+    std::expected<WindowRect, std::string> follow(std::string_view size_mode,
+                                                  std::string_view align = "left") {
         return follow_below_blocking(sim.platform(), target, bar, size_mode, align);
     }
-    std::expected<WindowRect, std::string> attach(std::string_view size_mode, std::string_view align = "left") {
+    std::expected<WindowRect, std::string> attach(std::string_view size_mode,
+                                                  std::string_view align = "left") {
         return attach_below_blocking(sim.platform(), target, bar, size_mode, align);
     }
 
@@ -51,13 +54,15 @@ TEST_F(PlacementTest, FollowMovesOnceWithoutRaisingOrActivating) {
         testing::SimWindowPlatform fresh;
         fresh.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
         const auto b = fresh.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}});
-        const auto t = fresh.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
+        const auto t =
+            fresh.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
         const auto answer = follow_below_blocking(fresh.platform(), t, b, c.size_mode, c.align);
         ASSERT_TRUE(answer) << answer.error();
 
         auto expected = c.move;
         expected.hwnd = t;
-        EXPECT_EQ(fresh.desktop.set_window_pos_calls(), std::vector{expected}) << c.size_mode << " " << c.align;
+        EXPECT_EQ(fresh.desktop.set_window_pos_calls(), std::vector{expected})
+            << c.size_mode << " " << c.align;
         const auto rect = fresh.desktop.window(t)->rect;
         EXPECT_EQ(*answer, window_rect_of(rect));
         EXPECT_EQ(rect.left, c.move.x);
@@ -92,7 +97,8 @@ TEST_F(PlacementTest, AWorkAreaTooShortStillGivesTheMinimumHeightAndAnUnreadable
         const auto m = fresh.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, c.work_bottom}, 96});
         if (!c.monitor_readable) fresh.desktop.fail("get_monitor_info", m, OsError{1461});
         const auto b = fresh.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}});
-        const auto t = fresh.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
+        const auto t =
+            fresh.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
         ASSERT_TRUE(follow_below_blocking(fresh.platform(), t, b, "fill", "left"));
         EXPECT_EQ(fresh.desktop.set_window_pos_calls().back().cy, c.height) << c.work_bottom;
     }
@@ -102,8 +108,10 @@ TEST_F(PlacementTest, EveryLengthUsesTheBarsDpiAndTheBarsVisibleFrame) {
     testing::SimWindowPlatform mixed;
     mixed.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 144});
     mixed.desktop.add_monitor({{1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}, 96});
-    const auto b = mixed.desktop.add_window({.title = u"bar", .rect = {92, 10, 1008, 71}, .frame = {8, 1, 8, 8}});
-    const auto t = mixed.desktop.add_window({.title = u"t", .rect = {2000, 300, 2800, 900}, .frame = {7, 0, 7, 7}});
+    const auto b =
+        mixed.desktop.add_window({.title = u"bar", .rect = {92, 10, 1008, 71}, .frame = {8, 1, 8, 8}});
+    const auto t =
+        mixed.desktop.add_window({.title = u"t", .rect = {2000, 300, 2800, 900}, .frame = {7, 0, 7, 7}});
     ASSERT_TRUE(follow_below_blocking(mixed.platform(), t, b, "fill", "left"));
     // L = 100, W = 900, Y = 10 + 51 (the bar's rectangle top plus the offset at 144 DPI).
     EXPECT_EQ(mixed.desktop.set_window_pos_calls().back(),
@@ -120,20 +128,23 @@ TEST_F(PlacementTest, FailuresAnswerTheTextsOfTheirStep) {
         bool use_no_window;
         std::string error;
     } cases[] = {
-        {"bar unreadable", [](auto& s, auto b, auto) { s.desktop.fail("get_window_rect", b, OsError{5}); }, false,
-         "fill", false, "failed to read controller rect"},
+        {"bar unreadable", [](auto& s, auto b, auto) { s.desktop.fail("get_window_rect", b, OsError{5}); },
+         false, "fill", false, "failed to read controller rect"},
         {"bar unreadable on the second read",
-         [](auto& s, auto b, auto) { s.desktop.fail("get_window_rect", b, OsError{5}, 1); }, true, "fill", false,
-         "Access is denied. (0x80070005)"},
-        {"keep without a target", [](auto&, auto, auto) {}, false, "keep", true, "failed to read target rect"},
-        {"keep attach without a target", [](auto&, auto, auto) {}, true, "keep", true, "failed to read target rect"},
-        {"fill follow without a target", [](auto&, auto, auto) {}, false, "fill", true, kInvalidWindowHandleText},
+         [](auto& s, auto b, auto) { s.desktop.fail("get_window_rect", b, OsError{5}, 1); }, true, "fill",
+         false, "Access is denied. (0x80070005)"},
+        {"keep without a target", [](auto&, auto, auto) {}, false, "keep", true,
+         "failed to read target rect"},
+        {"keep attach without a target", [](auto&, auto, auto) {}, true, "keep", true,
+         "failed to read target rect"},
+        {"fill follow without a target", [](auto&, auto, auto) {}, false, "fill", true,
+         kInvalidWindowHandleText},
         {"fill attach without a target", [](auto&, auto, auto) {}, true, "fill", true, "failed to read rect"},
-        {"follow refused", [](auto& s, auto, auto t) { s.desktop.fail("set_window_pos", t, OsError{5}); }, false,
-         "keep", false, "Access is denied. (0x80070005)"},
+        {"follow refused", [](auto& s, auto, auto t) { s.desktop.fail("set_window_pos", t, OsError{5}); },
+         false, "keep", false, "Access is denied. (0x80070005)"},
         {"target unreadable after placement",
-         [](auto& s, auto, auto t) { s.desktop.fail("get_window_rect", t, OsError{5}, 3); }, false, "keep", false,
-         "failed to read rect"},
+         [](auto& s, auto, auto t) { s.desktop.fail("get_window_rect", t, OsError{5}, 3); }, false, "keep",
+         false, "failed to read rect"},
     };
     for (const auto& c : cases) {
         testing::SimWindowPlatform fresh;
@@ -142,8 +153,9 @@ TEST_F(PlacementTest, FailuresAnswerTheTextsOfTheirStep) {
         const auto t = fresh.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}});
         c.arrange(fresh, b, t);
         const auto target_handle = c.use_no_window ? no_window : t;
-        const auto answer = c.attach ? attach_below_blocking(fresh.platform(), target_handle, b, c.size_mode, "left")
-                                     : follow_below_blocking(fresh.platform(), target_handle, b, c.size_mode, "left");
+        const auto answer =
+            c.attach ? attach_below_blocking(fresh.platform(), target_handle, b, c.size_mode, "left")
+                     : follow_below_blocking(fresh.platform(), target_handle, b, c.size_mode, "left");
         ASSERT_FALSE(answer) << c.name;
         EXPECT_EQ(answer.error(), c.error) << c.name;
     }

@@ -19,7 +19,8 @@ TEST(Slide, RoundsHalvesAwayFromZero) {
     const struct {
         double value;
         std::int32_t rounded;
-    } cases[] = {{2.5, 3}, {-2.5, -3}, {0.5, 1}, {-0.5, -1}, {0.49, 0}, {-0.49, 0}, {-82.4984, -82}, {7.0, 7}};
+    } cases[] = {{2.5, 3},  {-2.5, -3}, {0.5, 1},        {-0.5, -1},
+                 {0.49, 0}, {-0.49, 0}, {-82.4984, -82}, {7.0, 7}};
     for (const auto& c : cases) EXPECT_EQ(round_half_away_from_zero(c.value), c.rounded) << c.value;
 }
 
@@ -103,7 +104,8 @@ TEST_F(SlideTest, NoSlideWithinThreePixelsButTheFinalMoveAndActivationStillHappe
     ASSERT_TRUE(attach_below_blocking(sim.platform(), target, bar, "fill", "left"));
     EXPECT_TRUE(frames(target).empty());
     EXPECT_TRUE(sim.clock.sleeps().empty());
-    EXPECT_EQ(sim.desktop.set_window_pos_calls().back(), (SetWindowPosCall{target, 0, 93, 34, 914, 1013, 0x10}));
+    EXPECT_EQ(sim.desktop.set_window_pos_calls().back(),
+              (SetWindowPosCall{target, 0, 93, 34, 914, 1013, 0x10}));
     EXPECT_EQ(sim.desktop.foreground(), target);
     EXPECT_EQ(sim.desktop.z_order().front(), target);
 }
@@ -132,7 +134,8 @@ TEST_F(SlideTest, AFrameThatTakes60MsEndsTheSlideAndOneThatTakes59DoesNot) {
         const auto target = run.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}});
         bool first = true;
         run.desktop.on_set_window_pos([&](const SetWindowPosCall& call) {
-            if (call.flags == kFrameFlags && std::exchange(first, false)) run.clock.sleep_for(c.first_move);  // the move itself takes that long
+            if (call.flags == kFrameFlags && std::exchange(first, false))
+                run.clock.sleep_for(c.first_move);  // the move itself takes that long
         });
         ASSERT_TRUE(attach_below_blocking(run.platform(), target, slow_bar, "keep", "left"));
 

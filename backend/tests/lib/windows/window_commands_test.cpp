@@ -21,12 +21,14 @@ class WindowCommandsTest : public ::testing::Test {
 protected:
     WindowCommandsTest() : dispatcher(shell, runtime) {
         sim.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
-        bar = sim.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}, .ex_style = 0x80, .pid = 1});
+        bar =
+            sim.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}, .ex_style = 0x80, .pid = 1});
         shell.add_window("main", bar);
         provide_window_commands(dispatcher, sim.platform(), tables);
     }
 
-    shell::Reply call(const std::string& command, json payload = json::object(), const std::string& label = "main") {
+    shell::Reply call(const std::string& command, json payload = json::object(),
+                      const std::string& label = "main") {
         auto responder = std::make_shared<testing::RecordingResponder>();
         EXPECT_TRUE(dispatcher.handle_invoke({command, std::move(payload), label, responder}));
         runtime.run_all();
@@ -46,8 +48,9 @@ TEST_F(WindowCommandsTest, ListWindowsAnswersTheListInFieldOrder) {
     const auto hwnd = sim.desktop.add_window({.title = u"Edit", .rect = {0, 0, 300, 200}, .pid = 20});
     const auto reply = call("list_windows", json{{"ignored", 1}});
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->dump(), "[{\"hwnd\":" + std::to_string(hwnd) +
-                                 R"(,"title":"Edit","pid":20,"process":"edit.exe","path":"D:\\Tools\\edit.exe"}])");
+    EXPECT_EQ(reply->dump(),
+              "[{\"hwnd\":" + std::to_string(hwnd) +
+                  R"(,"title":"Edit","pid":20,"process":"edit.exe","path":"D:\\Tools\\edit.exe"}])");
 }
 
 TEST_F(WindowCommandsTest, GetWindowRectAnswersTheRectangleOrNull) {
@@ -61,17 +64,20 @@ TEST_F(WindowCommandsTest, GetWindowRectAnswersTheRectangleOrNull) {
 }
 
 TEST_F(WindowCommandsTest, PlacementRunsOnThePoolAndAnswersTheTargetsRectangle) {
-    const auto target = sim.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
+    const auto target =
+        sim.desktop.add_window({.title = u"t", .rect = {500, 300, 1300, 900}, .frame = {7, 0, 7, 7}});
     auto responder = std::make_shared<testing::RecordingResponder>();
-    ASSERT_TRUE(dispatcher.handle_invoke(
-        {"attach_below", json{{"target", target}, {"sizeMode", "fill"}, {"align", "left"}}, "main", responder}));
+    ASSERT_TRUE(dispatcher.handle_invoke({"attach_below",
+                                          json{{"target", target}, {"sizeMode", "fill"}, {"align", "left"}},
+                                          "main", responder}));
     EXPECT_EQ(responder->count(), 0u);
     EXPECT_TRUE(sim.desktop.set_window_pos_calls().empty()) << "nothing moves before the pool runs the task";
     runtime.run_all();
     EXPECT_EQ(responder->wait()->dump(), R"({"x":93,"y":34,"w":914,"h":1013})");
 
-    EXPECT_EQ(call("follow_below", json{{"target", target}, {"sizeMode", "keep"}, {"align", "right"}})->dump(),
-              R"({"x":93,"y":34,"w":914,"h":1013})");
+    EXPECT_EQ(
+        call("follow_below", json{{"target", target}, {"sizeMode", "keep"}, {"align", "right"}})->dump(),
+        R"({"x":93,"y":34,"w":914,"h":1013})");
 }
 
 TEST_F(WindowCommandsTest, PlacementDecodesItsArgumentsInOrderBeforeTheBar) {
@@ -82,13 +88,15 @@ TEST_F(WindowCommandsTest, PlacementDecodesItsArgumentsInOrderBeforeTheBar) {
         std::string error;
     } cases[] = {
         {json{{"sizeMode", 1}, {"align", 2}}, "main",
-         "invalid args `target` for command `follow_below`: command follow_below missing required key target"},
+         "invalid args `target` for command `follow_below`: command follow_below missing required key "
+         "target"},
         {json{{"target", 1}, {"sizeMode", 1}, {"align", 2}}, "main",
          "invalid args `sizeMode` for command `follow_below`: invalid type: integer `1`, expected a string"},
         {json{{"target", 1}, {"sizeMode", "fill"}}, "nobody",
          "invalid args `align` for command `follow_below`: command follow_below missing required key align"},
         {json{{"target", 1}, {"sizeMode", "fill"}, {"align", "left"}}, "nobody", "window not found"},
-        {json{{"target", 1}, {"sizeMode", "fill"}, {"align", "left"}}, "orphan", "failed to read controller rect"},
+        {json{{"target", 1}, {"sizeMode", "fill"}, {"align", "left"}}, "orphan",
+         "failed to read controller rect"},
     };
     for (const auto& c : cases) {
         const auto reply = call("follow_below", c.payload, c.label);
@@ -126,7 +134,8 @@ TEST_F(WindowCommandsTest, MinimiseCommandsNeverFail) {
     EXPECT_EQ(call("minimize_others", json{{"keep", json::array()}})->dump(), "null");
     EXPECT_TRUE(sim.desktop.window(hwnd)->minimized);
     EXPECT_EQ(call("minimize_others", json::object()).error(),
-              "invalid args `keep` for command `minimize_others`: command minimize_others missing required key keep");
+              "invalid args `keep` for command `minimize_others`: command minimize_others missing required "
+              "key keep");
 }
 
 }  // namespace

@@ -41,10 +41,26 @@ TEST_F(WindowListTest, TheFilterLeavesOutWhatIsNoProgramWindow) {
         {"other ex-style bits", [](SimWindow& w) { w.ex_style = 0x08000000 | 0x100; }, true},
         {"cloaked", [](SimWindow& w) { w.cloaked = 2; }, false},
         {"cloaked state unreadable", [](SimWindow& w) { w.dwm_unavailable = true; }, true},
-        {"1 pixel wide", [](SimWindow& w) { w.rect = {0, 0, 1, 100}; }, false},
-        {"1 pixel high", [](SimWindow& w) { w.rect = {0, 0, 100, 1}; }, false},
-        {"2 by 2", [](SimWindow& w) { w.rect = {5, 5, 7, 7}; }, true},
-        {"negative size", [](SimWindow& w) { w.rect = {10, 10, 5, 100}; }, false},
+        {"1 pixel wide",
+         [](SimWindow& w) {
+             w.rect = {0, 0, 1, 100};
+         },
+         false},
+        {"1 pixel high",
+         [](SimWindow& w) {
+             w.rect = {0, 0, 100, 1};
+         },
+         false},
+        {"2 by 2",
+         [](SimWindow& w) {
+             w.rect = {5, 5, 7, 7};
+         },
+         true},
+        {"negative size",
+         [](SimWindow& w) {
+             w.rect = {10, 10, 5, 100};
+         },
+         false},
         {"minimised", [](SimWindow& w) { w.minimized = true; }, true},
     };
     for (const auto& c : cases) {
@@ -73,15 +89,18 @@ TEST_F(WindowListTest, ListsInTheSystemsOrderWithTitlesAsReadAndTheProcessPath) 
 
 TEST_F(WindowListTest, TheReplyKeepsTheFieldOrder) {
     const auto hwnd = sim.desktop.add_window(listable(u"Notes"));
-    EXPECT_EQ(to_json(list()).dump(),
-              "[{\"hwnd\":" + std::to_string(hwnd) +
-                  R"(,"title":"Notes","pid":4100,"process":"notepad.exe","path":"C:\\Windows\\System32\\notepad.exe"}])");
+    EXPECT_EQ(
+        to_json(list()).dump(),
+        "[{\"hwnd\":" + std::to_string(hwnd) +
+            R"(,"title":"Notes","pid":4100,"process":"notepad.exe","path":"C:\\Windows\\System32\\notepad.exe"}])");
     EXPECT_EQ(to_json(std::vector<WindowInfo>{}).dump(), "[]");
 }
 
 TEST_F(WindowListTest, InvalidUnitsInTitleAndPathBecomeReplacementCharacters) {
     sim.processes.add_process(77, {u"C:\\odd\\\xD800name.exe"});
-    auto window = listable(u"A\xDC00" u"B");
+    auto window = listable(
+        u"A\xDC00"
+        u"B");
     window.pid = 77;
     sim.desktop.add_window(window);
     const auto listed = list();

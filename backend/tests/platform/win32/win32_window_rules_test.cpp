@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/utf.h"
 #include "platform/win32/win32_desktop.h"
+#include "support/log_messages.h"
 #include "support/png_decode.h"
 #include "support/win32/test_window.h"
 
@@ -24,11 +26,19 @@ namespace {
 using testing::TestWindow;
 using testing::TestWindowOptions;
 
-class Win32WindowRulesTest : public ::testing::Test {
+class Win32WindowRulesTest : public ::testing::Test, protected testing::LogFixture {
 protected:
     WindowPlatform platform() {
-        return {desktop.windows, desktop.dwm,        desktop.monitors,  desktop.app_bar,  desktop.menus,
-                desktop.icons,   desktop.subclasses, desktop.processes, desktop.messages, clock,
+        return {desktop.windows,
+                desktop.dwm,
+                desktop.monitors,
+                desktop.app_bar,
+                desktop.menus,
+                desktop.icons,
+                desktop.subclasses,
+                desktop.processes,
+                desktop.messages,
+                sim_clock,
                 [this](std::function<void()> body) { deferred.push_back(std::move(body)); }};
     }
 
@@ -40,7 +50,7 @@ protected:
     }
 
     platform::win32::Win32Desktop desktop;
-    platform::sim::SimClock clock;
+    platform::sim::SimClock sim_clock;  // time passes only when slept on: slides and watchdogs run at once
     std::vector<std::function<void()>> deferred;  // threads the rules start, run when the test says
 };
 
@@ -91,7 +101,8 @@ TEST_F(Win32WindowRulesTest, FollowPutsARealWindowOnTheComputedRectangle) {
     EXPECT_EQ(placed.top, top);
     EXPECT_EQ(placed.right, 1000);
     EXPECT_EQ(placed.bottom, std::max(work.bottom, top + kMinimumFillHeight));
-    EXPECT_EQ(*filled, (WindowRect{placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}));
+    EXPECT_EQ(*filled,
+              (WindowRect{placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}));
 
     const auto kept = follow_below_blocking(platform(), target.handle(), bar.handle(), "keep", "right");
     ASSERT_TRUE(kept) << kept.error();
@@ -114,7 +125,7 @@ TEST_F(Win32WindowRulesTest, AttachSlidesARealWindowToTheComputedRectangleAndRai
     EXPECT_EQ(placed.left, 100 + (900 - 400) / 2);
     EXPECT_EQ(placed.right - placed.left, 400);
     EXPECT_EQ(*answer, (WindowRect{placed.left, placed.top, 400, 300}));
-    EXPECT_FALSE(clock.sleeps().empty()) << "the window slid";
+    EXPECT_FALSE(sim_clock.sleeps().empty()) << "the window slid";
 
     std::vector<platform::Hwnd> order;
     (void)desktop.windows.enum_windows([&](platform::Hwnd hwnd) {
@@ -131,8 +142,8 @@ TEST_F(Win32WindowRulesTest, FollowingAHandleThatNamesNoWindowAnswersTheInvalidH
         const TestWindow target;
         gone = target.hwnd();
     }
-    const auto answer =
-        follow_below_blocking(platform(), reinterpret_cast<std::intptr_t>(gone), bar.handle(), "fill", "left");
+    const auto answer = follow_below_blocking(platform(), reinterpret_cast<std::intptr_t>(gone), bar.handle(),
+                                              "fill", "left");
     ASSERT_FALSE(answer);
     EXPECT_TRUE(answer.error().ends_with("(0x80070578)")) << answer.error();
 }
@@ -153,6 +164,21 @@ TEST_F(Win32WindowRulesTest, CloseWindowClosesAWindowThatAgreesAndLeavesOneThatR
     EXPECT_TRUE(refused.error().ends_with("(0x80070578)")) << refused.error();
     EXPECT_EQ(deferred.size(), 2u);
     for (auto& watchdog : deferred) watchdog();
+
+    const auto lines = testing::logged_messages(*this);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "[INFO] close_window req hwnd=" + std::to_string(closing.handle()) +
+                            " title='Nivolet closes' class='NivoletTestWindow' pid=" +
+                            std::to_string(GetCurrentProcessId()));
+    EXPECT_THAT(lines[2], ::testing::StartsWith("[INFO] close_window req hwnd=" +
+                                                std::to_string(closing.handle()) + " (not a window)"));
+    EXPECT_THAT(lines[3], ::testing::StartsWith("[ERROR] close_window post failed hwnd=" +
+                                                std::to_string(closing.handle()) + ": "));
+    EXPECT_EQ(lines[4], "[INFO] close_window hwnd=" + std::to_string(closing.handle()) + ": closed ok");
+    EXPECT_EQ(lines[5], "[WARN] close_window hwnd=" + std::to_string(refusing.handle()) +
+                            ": STILL ALIVE 1.2s after WM_CLOSE \u2192 title='Nivolet refuses' "
+                            "class='NivoletTestWindow' pid=" +
+                            std::to_string(GetCurrentProcessId()));
 }
 
 TEST_F(Win32WindowRulesTest, TheIconOfAnExecutableIsAPngOfTheShellsIconSize) {

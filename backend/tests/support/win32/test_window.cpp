@@ -30,10 +30,10 @@ void register_class_once() {
 
 TestWindow::TestWindow(const TestWindowOptions& options) {
     register_class_once();
-    hwnd_ = CreateWindowExW(options.ex_style, kClassName, options.title.c_str(), options.style, options.rect.left,
-                            options.rect.top, options.rect.right - options.rect.left,
-                            options.rect.bottom - options.rect.top, nullptr, nullptr, GetModuleHandleW(nullptr),
-                            nullptr);
+    hwnd_ = CreateWindowExW(options.ex_style, kClassName, options.title.c_str(), options.style,
+                            options.rect.left, options.rect.top, options.rect.right - options.rect.left,
+                            options.rect.bottom - options.rect.top, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     if (hwnd_ == nullptr) throw std::runtime_error("the test window cannot be created");
     if (options.ignores_close) SetPropW(hwnd_, kIgnoresClose, reinterpret_cast<HANDLE>(1));
     pump_messages();
