@@ -21,7 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# winedbg is off, so that a program that crashes ends at once instead of waiting in the debugger.
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # Without a window manager on the display, Wine waits two seconds for one whenever a window is hidden or
 # destroyed; windows it does not hand to a manager are hidden at once.
 "$wine_bin" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "lib/windows/window_commands.h"
 #include "platform/sim/sim_clock.h"
@@ -27,8 +29,13 @@ protected:
         provide_window_commands(
             dispatcher,
             {desktop.windows, desktop.dwm, desktop.monitors, desktop.app_bar, desktop.menus, desktop.icons,
-             desktop.subclasses, desktop.processes, desktop.messages, clock},
+             desktop.subclasses, desktop.processes, desktop.messages, clock,
+             [this](std::function<void()> body) { threads.emplace_back(std::move(body)); }},
             tables);
+    }
+    // The watchdogs use the desktop, so they end before it goes.
+    ~Win32WindowCommandsTest() override {
+        for (auto& thread : threads) thread.join();
     }
 
     shell::Reply call(const std::string& command, json payload = json::object()) {
@@ -40,6 +47,7 @@ protected:
     }
 
     platform::win32::Win32Desktop desktop;
+    std::vector<std::thread> threads;
     platform::sim::SimClock clock;
     WindowTables tables;
     shell::fake::FakeShell shell;
@@ -78,6 +86,7 @@ TEST_F(Win32WindowCommandsTest, ListFollowReadAndCloseARealWindow) {
     EXPECT_EQ(call("close_window", json{{"hwnd", target.handle()}})->dump(), "null");
     EXPECT_FALSE(IsWindow(target.hwnd()));
     EXPECT_EQ(call("get_window_rect", json{{"hwnd", target.handle()}})->dump(), "null");
+    EXPECT_EQ(threads.size(), 1u);
 }
 
 }  // namespace
