@@ -14,10 +14,13 @@
 #include "lib/app/startup.h"
 #include "lib/data/data_folder.h"
 #include "lib/online/online_commands.h"
+#include "lib/windows/window_commands.h"
 #include "logger/log_writer.h"
 #include "platform/http_client.h"
 #include "platform/linux/curl_http_transport.h"
+#include "platform/linux/gtk/gtk_desktop_hooks.h"
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_desktop.h"
 #include "platform/linux/linux_file_manager.h"
 #include "platform/linux/linux_files.h"
 #include "platform/linux/linux_known_folders.h"
@@ -79,6 +82,8 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     setup.data_dir = data::app_data_dir(data_folder);
     setup.automation = has_switch(argc, argv, kAutomationSwitch);
 
+    // The desktop outlives the dispatcher, whose window commands use it.
+    std::unique_ptr<platform::linux_binding::LinuxDesktop> desktop;
     // The dispatcher needs the application, which exists only once built; no page can call before that.
     std::unique_ptr<app::Dispatcher> dispatcher;
     setup.invoke_handler = [&dispatcher](shell::InvokeRequest request) {
@@ -108,6 +113,17 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     app::provide_app_platform_commands(
         *dispatcher, {folders, files, messages, system_info, registry, processes, file_manager});
     online::provide_online_commands(*dispatcher, online_services);
+    if (auto opened = platform::linux_binding::LinuxDesktop::open()) {
+        desktop = std::move(*opened);
+        platform::linux_binding::gtk::install_gtk_desktop_hooks(desktop->hooks());
+        windows::provide_window_commands(
+            *dispatcher,
+            {desktop->windows(), desktop->dwm(), desktop->monitors(), desktop->appbar(), desktop->menus(),
+             desktop->icons(), desktop->subclass(), desktop->processes(), messages, clock});
+    } else {
+        std::fprintf(stderr, "no X11 desktop (%s): the window commands are not available\n",
+                     opened.error().c_str());
+    }
 
     const int code = application->run([&services](shell::Shell& app, const shell::RunEvent& event) {
         app::handle_run_event(app, event, services);
