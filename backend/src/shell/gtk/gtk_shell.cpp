@@ -16,27 +16,14 @@
 #include "config/identity.h"
 #include "shell/bridge_message.h"
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/bridge_responder.h"
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/status_tray_icon.h"
+#include "shell/gtk/web_window.h"
 #include "shell/linux/xdg_autostart.h"
 #include "shell/window_label.h"
 
 namespace nivolet::shell::gtk {
-
-struct WebWindow {
-    GtkShell* shell = nullptr;
-    std::string label;
-    bool bridge = false;
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-    WebKitUserContentManager* content = nullptr;  // bridge windows; owned by the view
-    WebKitWebContext* own_context = nullptr;      // windows without bridge: their own, not persistent
-    NavigationHook navigation;
-    std::map<std::string, std::set<std::int64_t>> listeners;
-    std::optional<PhysicalPosition> last_position;
-    std::optional<PhysicalSize> last_size;
-    PhysicalPosition unmaximized_position;
-};
 
 namespace {
 
@@ -45,18 +32,10 @@ constexpr double kDefaultWidth = 800;
 constexpr double kDefaultHeight = 600;
 constexpr int kBitsPerSample = 8;
 constexpr int kBytesPerPixel = 4;
-constexpr std::string_view kAboutBlank = "about:blank";
-constexpr std::string_view kAboutSrcdoc = "about:srcdoc";
 constexpr std::string_view kCloseRequested = "window:close-requested";
 constexpr std::string_view kMoved = "window:moved";
 constexpr std::string_view kResized = "window:resized";
 constexpr std::string_view kFocusChanged = "window:focus-changed";
-
-bool is_own_page(std::string_view uri) {
-    return uri.starts_with(std::string(kAssetScheme) + ":") || uri == kAboutBlank || uri == kAboutSrcdoc;
-}
-
-bool is_own_scheme(std::string_view uri) { return uri.starts_with(std::string(kAssetScheme) + ":"); }
 
 // An asset path ("index.html", "/settings.html?x") or an address of our own scheme.
 ShellResult<std::string> own_page_address(const std::string& url) {
@@ -86,115 +65,6 @@ std::string valid_utf8(const std::string& text) {
 }
 
 void report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
-
-// One reply to one call; a responder dropped without replying answers with an error, so no page waits
-// forever. Replies from other threads are handed to the main thread; once the shell has gone they are
-// dropped.
-class BridgeResponder final : public Responder {
-public:
-    BridgeResponder(std::shared_ptr<ShellAnchor> anchor, WebKitScriptMessageReply* reply)
-        : anchor_(std::move(anchor)), reply_(webkit_script_message_reply_ref(reply)) {}
-    ~BridgeResponder() override {
-        if (!answered_.load()) respond(std::unexpected("the command ended without a reply"));
-    }
-
-    void respond(Reply reply) override {
-        if (answered_.exchange(true)) return;
-        auto finish = [anchor = anchor_, handle = reply_, text = reply_envelope(reply)] {
-            GtkShell* shell = anchor->shell;
-            if (!shell) return;
-            JSCValue* value = jsc_value_new_from_json(shell->reply_context(), text.c_str());
-            webkit_script_message_reply_return_value(handle, value);
-            if (value) g_object_unref(value);
-            webkit_script_message_reply_unref(handle);
-        };
-        std::unique_lock lock(anchor_->mutex);
-        GtkShell* shell = anchor_->shell;
-        if (!shell) return;
-        if (shell->on_main_thread()) {
-            lock.unlock();
-            finish();
-        } else {
-            (void)shell->run_on_main_thread(std::move(finish));
-        }
-    }
-
-private:
-    std::shared_ptr<ShellAnchor> anchor_;
-    WebKitScriptMessageReply* reply_;
-    std::atomic<bool> answered_{false};
-};
-
-WebWindow& of(gpointer data) { return *static_cast<WebWindow*>(data); }
-
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    of(data).shell->handle_close_request(of(data));
-    return TRUE;
-}
-
-void on_destroy(GtkWidget*, gpointer data) { of(data).shell->handle_destroyed(of(data)); }
-
-gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
-    of(data).shell->handle_geometry(of(data));
-    return FALSE;
-}
-
-gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer data) {
-    of(data).shell->handle_focus(of(data), true);
-    return FALSE;
-}
-
-gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
-    of(data).shell->handle_focus(of(data), false);
-    return FALSE;
-}
-
-void on_view_close(WebKitWebView*, gpointer data) { gtk_widget_destroy(of(data).window); }
-
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_STARTED) of(data).shell->handle_page_load_started(of(data));
-}
-
-gboolean on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-    report(fmt::format("the web process of window {} ended ({})", of(data).label, static_cast<int>(reason)));
-    return FALSE;
-}
-
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto& window = of(data);
-    auto* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string uri = raw ? raw : "";
-    // The hook may destroy its own window (and with it the hook), so it runs from a copy.
-    const NavigationHook hook = window.bridge ? NavigationHook{} : window.navigation;
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // No window opens another; a window without bridge still gets to see where it was sent.
-        if (hook) (void)hook(uri);
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    const bool allowed = window.bridge ? is_own_page(uri) : (!hook || hook(uri));
-    if (allowed) {
-        webkit_policy_decision_use(decision);
-    } else {
-        webkit_policy_decision_ignore(decision);
-    }
-    return TRUE;
-}
-
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
-    gchar* text = jsc_value_to_json(value, 0);
-    const std::string message = text ? text : "null";
-    g_free(text);
-    of(data).shell->handle_message(of(data), message, reply);
-    return TRUE;
-}
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer shell) {
     serve_asset_request(static_cast<GtkShell*>(shell)->context().assets, request);
@@ -454,10 +324,6 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
         w->content = webkit_user_content_manager_new();
         add_script(w->content, page_api_script(options.label));
         if (setup_.opener.intercept_link_clicks) add_script(w->content, link_interception_script());
-        g_signal_connect(w->content, "script-message-with-reply-received::nivolet",
-                         G_CALLBACK(on_script_message), w);
-        webkit_user_content_manager_register_script_message_handler_with_reply(
-            w->content, std::string(kBridgeChannel).c_str(), nullptr);
         WebKitWebView* related = nullptr;
         for (const auto& [label, other] : windows_) {
             if (other->bridge) {
@@ -489,16 +355,11 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
     if (!options.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), logical(width), logical(height));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
 
-    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), w);
-    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), w);
-    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), w);
-    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), w);
-    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), w);
-    g_signal_connect(w->view, "close", G_CALLBACK(on_view_close), w);
-    g_signal_connect(w->view, "create", G_CALLBACK(on_create), w);
-    g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
-    g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-    g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_process_terminated), w);
+    connect_signals(*w);
+    if (w->content) {
+        webkit_user_content_manager_register_script_message_handler_with_reply(
+            w->content, std::string(kBridgeChannel).c_str(), nullptr);
+    }
 
     gtk_widget_show(GTK_WIDGET(w->view));
     gtk_widget_realize(window);
@@ -811,9 +672,7 @@ void GtkShell::handle_close_request(WebWindow& window) {
 void GtkShell::handle_destroyed(WebWindow& window) {
     // A window already taken off the screen no longer knows where it was; its last record stands.
     if (gtk_widget_get_mapped(window.window) || !window_state_.record_of(window.label)) track_state(window);
-    g_signal_handlers_disconnect_by_data(window.window, &window);
-    g_signal_handlers_disconnect_by_data(window.view, &window);
-    if (window.content) g_signal_handlers_disconnect_by_data(window.content, &window);
+    disconnect_signals(window);
     {
         const std::lock_guard lock(handles_mutex_);
         handles_.erase(window.label);

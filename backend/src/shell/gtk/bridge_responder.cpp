@@ -1,0 +1,37 @@
+#include "shell/gtk/bridge_responder.h"
+
+#include <webkit2/webkit2.h>
+
+#include "shell/bridge_message.h"
+
+namespace nivolet::shell::gtk {
+
+BridgeResponder::BridgeResponder(std::shared_ptr<ShellAnchor> anchor, WebKitScriptMessageReply* reply)
+    : anchor_(std::move(anchor)), reply_(webkit_script_message_reply_ref(reply)) {}
+
+BridgeResponder::~BridgeResponder() {
+    if (!answered_.load()) respond(std::unexpected("the command ended without a reply"));
+}
+
+void BridgeResponder::respond(Reply reply) {
+    if (answered_.exchange(true)) return;
+    auto finish = [anchor = anchor_, handle = reply_, text = reply_envelope(reply)] {
+        GtkShell* shell = anchor->shell;
+        if (!shell) return;
+        JSCValue* value = jsc_value_new_from_json(shell->reply_context(), text.c_str());
+        webkit_script_message_reply_return_value(handle, value);
+        if (value) g_object_unref(value);
+        webkit_script_message_reply_unref(handle);
+    };
+    std::unique_lock lock(anchor_->mutex);
+    GtkShell* shell = anchor_->shell;
+    if (!shell) return;
+    if (shell->on_main_thread()) {
+        lock.unlock();
+        finish();
+    } else {
+        (void)shell->run_on_main_thread(std::move(finish));
+    }
+}
+
+}  // namespace nivolet::shell::gtk

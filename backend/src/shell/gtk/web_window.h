@@ -1,0 +1,42 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace nivolet::shell::gtk {
+
+class GtkShell;
+
+// One window of the shell: its GTK window and web view, and what the shell keeps about it.
+struct WebWindow {
+    GtkShell* shell = nullptr;
+    std::string label;
+    bool bridge = false;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;  // bridge windows; owned by the view
+    WebKitWebContext* own_context = nullptr;      // windows without bridge: their own, not persistent
+    NavigationHook navigation;
+    std::map<std::string, std::set<std::int64_t>> listeners;
+    std::optional<PhysicalPosition> last_position;
+    std::optional<PhysicalSize> last_size;
+    PhysicalPosition unmaximized_position;
+};
+
+// True for addresses of our own scheme; pages also get about:blank and about:srcdoc frames.
+bool is_own_scheme(std::string_view uri);
+bool is_own_page(std::string_view uri);
+
+// Connects the window's and its view's signals to the shell; disconnected by disconnect_signals.
+void connect_signals(WebWindow& window);
+void disconnect_signals(WebWindow& window);
+
+}  // namespace nivolet::shell::gtk
