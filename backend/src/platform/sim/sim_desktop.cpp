@@ -52,8 +52,13 @@ void SimDesktop::fail_enumeration_after(std::size_t visited, OsError error) {
 
 void SimDesktop::destroy_window(Hwnd hwnd) {
     const std::lock_guard lock(mutex_);
+    forget(hwnd);
+}
+
+void SimDesktop::forget(Hwnd hwnd) {
     windows_.erase(hwnd);
     std::erase(z_order_, hwnd);
+    app_bars_.erase(hwnd);
     if (foreground_ == hwnd) foreground_ = 0;
 }
 

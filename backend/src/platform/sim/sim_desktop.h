@@ -94,6 +94,7 @@ public:
     void on_set_window_pos(std::function<void(const SetWindowPosCall&)> hook);
     // Stops EnumWindows with `error` after it has visited `visited` windows.
     void fail_enumeration_after(std::size_t visited, OsError error);
+    // The window goes; the shell drops its appbar registration, as it does for a window that is gone.
     void destroy_window(Hwnd hwnd);
 
     std::optional<SimWindow> window(Hwnd hwnd) const;
@@ -185,6 +186,7 @@ private:
     const MonitorState* monitor_by_handle(Hmonitor monitor) const;
     Rect current_work_area(const MonitorState& monitor) const;
     void raise(Hwnd hwnd, Hwnd insert_after);
+    void forget(Hwnd hwnd);
     std::int64_t own_procedure(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam);
     std::int64_t dispatch(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam);
     std::int64_t call_chain(const std::vector<Subclass>& chain, std::size_t index,

@@ -89,11 +89,7 @@ std::int64_t SimDesktop::own_procedure(Hwnd hwnd, std::uint32_t message, std::ui
     window->own_procedure_messages.push_back(message);
     switch (message) {
         case kWmClose:
-            if (window->spec.on_close == CloseBehaviour::closes) {
-                windows_.erase(hwnd);
-                std::erase(z_order_, hwnd);
-                if (foreground_ == hwnd) foreground_ = 0;
-            }
+            if (window->spec.on_close == CloseBehaviour::closes) forget(hwnd);
             return 0;
         case kWmSysCommand:
             if ((wparam & kSysCommandMask) == kScMinimize) window->spec.minimized = true;

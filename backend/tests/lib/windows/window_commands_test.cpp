@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "shell/fake/fake_shell.h"
+#include "support/log_messages.h"
 #include "support/queued_runtime.h"
 #include "support/recording_responder.h"
 #include "support/sim_window_platform.h"
@@ -17,7 +20,7 @@ using platform::sim::SimIcon;
 
 constexpr platform::Hwnd kBarHandleUnknownToTheDesktop = 0x5151;
 
-class WindowCommandsTest : public ::testing::Test {
+class WindowCommandsTest : public ::testing::Test, protected testing::LogFixture {
 protected:
     WindowCommandsTest() : dispatcher(shell, runtime) {
         sim.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
@@ -136,6 +139,84 @@ TEST_F(WindowCommandsTest, MinimiseCommandsNeverFail) {
     EXPECT_EQ(call("minimize_others", json::object()).error(),
               "invalid args `keep` for command `minimize_others`: command minimize_others missing required "
               "key keep");
+}
+
+TEST_F(WindowCommandsTest, EveryCommandOnTheCallingBarAnswersTheShellsTextWhenItsHandleCannotBeHad) {
+    shell.fail("native_handle", "the window is not ready");
+    const struct {
+        const char* command;
+        json payload;
+    } cases[] = {
+        {"set_no_activate", json::object()},
+        {"allow_shutdown_close", json::object()},
+        {"dock_side", json{{"mode", "full"}}},
+        {"reserve_if_docked", json::object()},
+        {"begin_bar_drag", json::object()},
+        {"bar_drag_move", json::object()},
+        {"collapse_self", json::object()},
+        {"show_tab_menu", json{{"path", "C:\\a.exe"}, {"items", json::array()}}},
+        {"attach_below", json{{"target", 1}, {"sizeMode", "fill"}, {"align", "left"}}},
+    };
+    for (const auto& c : cases) {
+        const auto reply = call(c.command, c.payload);
+        ASSERT_FALSE(reply) << c.command;
+        EXPECT_EQ(reply.error(), "the window is not ready") << c.command;
+    }
+    EXPECT_TRUE(testing::logged_messages(*this).empty());
+    EXPECT_TRUE(sim.desktop.app_bar_calls().empty());
+    EXPECT_TRUE(sim.menus.tracked().empty());
+}
+
+TEST_F(WindowCommandsTest, DockingAnswersNullOrLogsAndAnswersItsFailure) {
+    EXPECT_EQ(call("dock_side", json{{"mode", "left"}})->dump(), "null");
+    EXPECT_EQ(sim.desktop.window(bar)->rect, (platform::Rect{0, 0, 960, 36}));
+    EXPECT_EQ(call("reserve_if_docked")->dump(), "null");
+    EXPECT_EQ(call("begin_bar_drag")->dump(), "null");
+    EXPECT_TRUE(tables.appbar_table.entries().empty()) << "the drag gave the reservation up";
+
+    sim.desktop.fail("get_monitor_info", sim.desktop.monitor_from_window(bar, 2), platform::OsError{1461});
+    EXPECT_EQ(call("dock_side", json{{"mode", "Right"}}).error(), "monitor info failed");
+    EXPECT_EQ(testing::logged_messages(*this).back(),
+              "[ERROR] dock_side bar=main mode=Right: monitor info failed");
+    EXPECT_EQ(call("dock_side", json{{"mode", 3}}).error(),
+              "invalid args `mode` for command `dock_side`: invalid type: integer `3`, expected a string");
+}
+
+TEST_F(WindowCommandsTest, DragAndCollapseAnswerNull) {
+    sim.desktop.set_cursor({150, 20});
+    EXPECT_EQ(call("begin_bar_drag")->dump(), "null");
+    sim.desktop.set_cursor({650, 420});
+    EXPECT_EQ(call("bar_drag_move", json{{"ignored", true}})->dump(), "null");
+    EXPECT_EQ(sim.desktop.window(bar)->rect, (platform::Rect{600, 400, 1500, 436}));
+    EXPECT_EQ(call("collapse_self")->dump(), "null");
+}
+
+TEST_F(WindowCommandsTest, TheTabMenuReadsItsItemsAndRepliesOnceTheMenuHasClosed) {
+    sim.menus.on_track([](const auto& items) { return static_cast<std::uint32_t>(items.back().id); });
+    const json items =
+        json::parse(R"([["New window","--new-window"],{"sep":true},{"label":"Admin","admin":true}])");
+    EXPECT_EQ(call("show_tab_menu", json{{"path", "C:\\b.exe"}, {"items", items}})->dump(), "null");
+    ASSERT_EQ(sim.processes.shell_executes().size(), 1u);
+    EXPECT_EQ(sim.processes.shell_executes()[0].verb, "runas");
+
+    const auto refused =
+        call("show_tab_menu", json{{"path", "C:\\b.exe"}, {"items", json::parse(R"([[1,2,3,4,5]])")}});
+    EXPECT_EQ(
+        refused.error(),
+        "invalid args `items` for command `show_tab_menu`: invalid length 5, expected struct MenuSpec with 4 "
+        "elements");
+    EXPECT_EQ(
+        call("show_tab_menu", json{{"items", json::array()}}).error(),
+        "invalid args `path` for command `show_tab_menu`: command show_tab_menu missing required key path");
+    EXPECT_EQ(sim.menus.tracked().size(), 1u) << "a refused call shows no menu";
+}
+
+TEST_F(WindowCommandsTest, TheSubclassCommandsAnswerNull) {
+    EXPECT_EQ(call("set_no_activate")->dump(), "null");
+    EXPECT_EQ(call("allow_shutdown_close")->dump(), "null");
+    EXPECT_EQ(sim.desktop.subclass_count(bar), 2u);
+    EXPECT_EQ(testing::logged_messages(*this),
+              std::vector<std::string>{fmt::format("[INFO] set_no_activate applied bar=main ctrl={}", bar)});
 }
 
 }  // namespace

@@ -7,10 +7,28 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"NivoletTestWindow";
 constexpr wchar_t kIgnoresClose[] = L"NivoletIgnoresClose";
+constexpr wchar_t kRefusesSessionEnd[] = L"NivoletRefusesSessionEnd";
 
 LRESULT CALLBACK test_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_CLOSE && GetPropW(hwnd, kIgnoresClose) != nullptr) return 0;
-    if (message == WM_NCDESTROY) RemovePropW(hwnd, kIgnoresClose);
+    switch (message) {
+        case WM_CLOSE:
+            if (GetPropW(hwnd, kIgnoresClose) != nullptr) return 0;
+            break;
+        case WM_QUERYENDSESSION:
+            if (GetPropW(hwnd, kRefusesSessionEnd) != nullptr) return FALSE;
+            break;
+        case kTestMessage:
+            return kTestAnswer;
+        case kEndMenuMessage:
+            EndMenu();
+            return 0;
+        case WM_NCDESTROY:
+            RemovePropW(hwnd, kIgnoresClose);
+            RemovePropW(hwnd, kRefusesSessionEnd);
+            break;
+        default:
+            break;
+    }
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
@@ -36,6 +54,7 @@ TestWindow::TestWindow(const TestWindowOptions& options) {
                             GetModuleHandleW(nullptr), nullptr);
     if (hwnd_ == nullptr) throw std::runtime_error("the test window cannot be created");
     if (options.ignores_close) SetPropW(hwnd_, kIgnoresClose, reinterpret_cast<HANDLE>(1));
+    if (options.refuses_session_end) SetPropW(hwnd_, kRefusesSessionEnd, reinterpret_cast<HANDLE>(1));
     pump_messages();
 }
 

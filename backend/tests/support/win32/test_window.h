@@ -13,8 +13,15 @@ struct TestWindowOptions {
     RECT rect{100, 100, 500, 400};
     DWORD style = WS_POPUP | WS_VISIBLE;
     DWORD ex_style = 0;
-    bool ignores_close = false;  // answers WM_CLOSE without closing, as a program asking to save would
+    bool ignores_close = false;        // answers WM_CLOSE without closing, as a program asking to save would
+    bool refuses_session_end = false;  // answers WM_QUERYENDSESSION with FALSE
 };
+
+// Every test window answers this message with kTestAnswer, so a test can see a message pass a subclass.
+inline constexpr UINT kTestMessage = WM_APP + 5;
+inline constexpr LRESULT kTestAnswer = 77;
+// A test window that receives this ends the menu that is being tracked, from inside the menu's own loop.
+inline constexpr UINT kEndMenuMessage = WM_APP + 6;
 
 // A real top-level window of the test's own thread, destroyed with its owner.
 class TestWindow {
