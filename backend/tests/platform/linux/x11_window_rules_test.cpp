@@ -1,0 +1,191 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "lib/windows/close_window.h"
+#include "lib/windows/minimize.h"
+#include "lib/windows/placement.h"
+#include "lib/windows/window_list.h"
+#include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_desktop.h"
+#include "platform/linux/linux_messages.h"
+#include "platform/linux/x11_test_desktop.h"
+#include "platform/win32_constants.h"
+#include "support/log_fixture.h"
+#include "support/log_messages.h"
+
+// The window rules on the real desktop: a real X server, a real window manager and real X clients.
+namespace nivolet::platform::linux_binding {
+namespace {
+
+using ::testing::Contains;
+using testing::X11TestDesktop;
+
+// The real clock, except that the close watchdog's wait ends when the test says so, once the window
+// manager has done its part.
+class GatedClock final : public ClockApi {
+public:
+    std::chrono::system_clock::time_point now() override { return real_.now(); }
+    LocalDateTime to_local(std::chrono::system_clock::time_point instant) override {
+        return real_.to_local(instant);
+    }
+    std::chrono::steady_clock::time_point monotonic_now() override { return real_.monotonic_now(); }
+    void sleep_for(std::chrono::nanoseconds duration) override {
+        if (duration < windows::kCloseWatchdogDelay) return real_.sleep_for(duration);
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [&] { return open_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    LinuxClock real_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+class X11WindowRulesTest : public ::testing::Test, protected nivolet::testing::LogFixture {
+protected:
+    ~X11WindowRulesTest() override {
+        gate.open();
+        for (auto& thread : threads) thread.join();
+    }
+    windows::WindowPlatform platform() {
+        return {binding->windows(),
+                binding->dwm(),
+                binding->monitors(),
+                binding->appbar(),
+                binding->menus(),
+                binding->icons(),
+                binding->subclass(),
+                binding->processes(),
+                messages,
+                gate,
+                [this](std::function<void()> body) { threads.emplace_back(std::move(body)); }};
+    }
+    Rect rect_of(xcb_window_t window) { return binding->windows().get_window_rect(window).value_or(Rect{}); }
+    std::uint32_t wm_state(xcb_window_t window) {
+        const auto state = desktop.items(window, "WM_STATE");
+        return state.empty() ? 0 : state.front();
+    }
+
+    X11TestDesktop desktop;
+    std::unique_ptr<LinuxDesktop> binding = LinuxDesktop::open(desktop.display_name()).value();
+    LinuxMessages messages;
+    GatedClock gate;
+    std::vector<std::thread> threads;
+};
+
+TEST_F(X11WindowRulesTest, TheWindowListHasTheProgramWindowsWithTheirProcesses) {
+    const auto editor = desktop.start_client({"--title", "  Editor  "});
+    const auto logo = desktop.start_program({"xlogo"});
+    const auto palette = desktop.start_client({"--title", "palette", "--type", "UTILITY"});
+    const auto hidden_from_taskbar = desktop.start_client({"--title", "no taskbar", "--skip-taskbar"});
+    const auto minimised = desktop.start_client({"--title", "minimised"});
+    binding->windows().show_window(minimised, kSwMinimize);
+
+    const auto list = windows::list_windows(binding->windows(), binding->dwm(), binding->processes());
+    const auto find = [&](xcb_window_t window) {
+        return std::find_if(list.begin(), list.end(),
+                            [&](const auto& info) { return info.hwnd == Hwnd{window}; });
+    };
+    const auto client_path = std::filesystem::canonical(NIVOLET_TEST_XCLIENT).string();
+    ASSERT_NE(find(editor), list.end());
+    EXPECT_EQ(find(editor)->title, "  Editor  ");
+    EXPECT_EQ(find(editor)->pid, static_cast<std::uint32_t>(desktop.pid_of(editor)));
+    EXPECT_EQ(find(editor)->path, client_path);
+    EXPECT_EQ(find(editor)->process, "nivolet_test_xclient");
+    ASSERT_NE(find(logo), list.end());
+    EXPECT_EQ(find(logo)->process, "xlogo");
+    EXPECT_EQ(find(logo)->path, "/usr/bin/xlogo");
+    EXPECT_NE(find(minimised), list.end());
+    EXPECT_EQ(find(palette), list.end());
+    EXPECT_EQ(find(hidden_from_taskbar), list.end());
+    // Topmost first: the later windows were stacked above the earlier ones.
+    EXPECT_LT(find(logo) - list.begin(), find(editor) - list.begin());
+}
+
+TEST_F(X11WindowRulesTest, AttachAndFollowLeaveTheTargetBelowTheBar) {
+    const auto bar = desktop.start_client({"--title", "bar", "--geometry", "900x36+100+0"});
+    const auto target = desktop.start_client({"--title", "target", "--geometry", "400x300+500+500"});
+    binding->windows().show_window(target, kSwMinimize);
+    const auto b = rect_of(bar);
+    const std::int32_t visible_top = b.top + 34;
+
+    const auto filled = windows::attach_below_blocking(platform(), target, bar, "fill", "left");
+    ASSERT_TRUE(filled) << filled.error();
+    const Rect expected{b.left, visible_top, b.right, 1024};
+    EXPECT_EQ(Rect(filled->x, filled->y, filled->x + filled->w, filled->y + filled->h), expected);
+    EXPECT_EQ(rect_of(target), expected);
+    EXPECT_EQ(wm_state(target), 1u);  // restored
+    EXPECT_TRUE(desktop.wait_until([&] {
+        return desktop.items(desktop.root(), "_NET_ACTIVE_WINDOW") == std::vector<std::uint32_t>{target};
+    }));
+
+    // The bar moves; the follow keeps the size and centres the target under it.
+    ASSERT_TRUE(binding->windows().set_window_pos(bar, 0, 300, 200, 0, 0,
+                                                  kSwpNoSize | kSwpNoZOrder | kSwpNoActivate));
+    const auto moved = rect_of(bar);
+    const auto width = expected.right - expected.left;
+    ASSERT_TRUE(windows::follow_below_blocking(platform(), target, bar, "keep", "center"));
+    const std::int32_t left = moved.left + ((moved.right - moved.left) - width) / 2;
+    EXPECT_TRUE(desktop.wait_until([&] {
+        const auto now = rect_of(target);
+        return now.left == left && now.top == moved.top + 34 && now.right - now.left == width;
+    }));
+}
+
+TEST_F(X11WindowRulesTest, CloseRequestsAndTheWatchdogsReport) {
+    const auto polite = desktop.start_client({"--title", "closes"});
+    const auto stubborn =
+        desktop.start_client({"--title", "refuses", "--class", "Stubborn", "--ignore-delete"});
+    const auto stubborn_pid = desktop.pid_of(stubborn);
+
+    ASSERT_TRUE(windows::close_window(platform(), polite));
+    ASSERT_TRUE(desktop.process_of(polite).wait_for_exit(std::chrono::seconds(10)));
+    ASSERT_TRUE(windows::close_window(platform(), stubborn));
+    ASSERT_EQ(desktop.process_of(stubborn).read_line(std::chrono::seconds(10)), "close refused");
+    gate.open();
+    for (auto& thread : threads) thread.join();
+    threads.clear();
+
+    const auto missing = windows::close_window(platform(), 0x7fffff01);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "Invalid window handle. (0x80070578)");
+
+    const auto lines = nivolet::testing::logged_messages(*this);
+    EXPECT_THAT(lines, Contains(fmt::format("[INFO] close_window hwnd={}: closed ok", polite)));
+    EXPECT_THAT(lines,
+                Contains(fmt::format("[WARN] close_window hwnd={}: STILL ALIVE 1.2s after WM_CLOSE \u2192 "
+                                     "title='refuses' class='Stubborn' pid={}",
+                                     stubborn, stubborn_pid)));
+    EXPECT_THAT(lines,
+                Contains(fmt::format("[ERROR] close_window post failed hwnd={}: Invalid window handle. "
+                                     "(0x80070578)",
+                                     0x7fffff01)));
+}
+
+TEST_F(X11WindowRulesTest, MinimizeOthersIconifiesEveryOtherProgramWindow) {
+    const auto first = desktop.start_client({"--title", "first"});
+    const auto second = desktop.start_program({"xlogo"});
+    const auto kept = desktop.start_client({"--title", "kept"});
+    const auto palette = desktop.start_client({"--title", "palette", "--type", "UTILITY"});
+    const std::vector<std::int64_t> keep{kept};
+    windows::minimize_others(binding->windows(), binding->dwm(), binding->processes(), keep);
+    EXPECT_TRUE(desktop.wait_until([&] { return wm_state(first) == 3u && wm_state(second) == 3u; }));
+    EXPECT_EQ(wm_state(kept), 1u);
+    EXPECT_EQ(wm_state(palette), 1u);
+}
+
+}  // namespace
+}  // namespace nivolet::platform::linux_binding
