@@ -4,6 +4,7 @@
 // The pure rules are exported so that they load without a page; the page itself starts only when the
 // shell's page API is present.
 
+import { isOwnProcess } from "./own-program.js";
 import { THEMES, themeById, hashIdx } from "./themes.js";
 
 export const KEY_REGISTERED = "qv.registered";
@@ -141,7 +142,7 @@ export function labelAll(process, title) {
 
 // The program's own executable is app.exe or nivolet.exe, in any letter case.
 export function isOwnWindow(win) {
-    return /^(app|nivolet)\.exe$/i.test(String(win?.process ?? ""));
+    return isOwnProcess(win?.process);
 }
 
 export function errorText(error) {

@@ -2,6 +2,7 @@
 // The pure rules are exported so that they load without a page; the page itself starts only when the
 // shell's page API is present.
 
+import { isOwnProcess } from "./own-program.js";
 import { THEMES, themeById } from "./themes.js";
 
 // The maker's web site. Set here before building: the page assets are embedded into the program at build
@@ -158,11 +159,6 @@ export function alignOpacity(sizeMode) {
 }
 
 // ---- the running-program picker -------------------------------------------------------------------
-
-// The program's own executable is app.exe or nivolet.exe, in any letter case.
-export function isOwnProcess(process) {
-    return /^(app|nivolet)\.exe$/i.test(textOf(process));
-}
 
 export function programName(process) {
     return textOf(process).replace(/\.exe$/i, "");

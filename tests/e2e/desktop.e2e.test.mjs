@@ -1,5 +1,5 @@
-// The real program on a real X desktop (openbox on the test's display): its bar lists a real program's
-// window as a tab and, on a click, attaches that window below itself.
+// The real program on a real X desktop (openbox on the test's display): a program registered in the
+// settings window becomes a tab of the bar, and a click on a tab attaches that window below the bar.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { after, before, test } from "node:test";
@@ -12,11 +12,14 @@ const OFFSET = 34;           // the bar's height less the two pixels the window 
 let home;
 let manager;
 let app;
+let logo;
 const programs = [];
 
 before(async () => {
   home = await makeHome();
   manager = await startWindowManager(home.env);
+  logo = await startProgram(["xlogo"]);
+  app = await startDriven(home);
 });
 after(async () => {
   await app?.quit();
@@ -51,20 +54,44 @@ function outerRect(window) {
   };
 }
 
-async function click(selector) {
-  const element = await app.wd.call("POST", "/element", { using: "css selector", value: selector });
-  await app.wd.call("POST", `/element/${Object.values(element)[0]}/click`, {});
+async function element(selector) {
+  return Object.values(await app.wd.call("POST", "/element", { using: "css selector", value: selector }))[0];
 }
 
-test("a tab click attaches a real window below the bar", async () => {
-  const logo = await startProgram(["xlogo"]);
-  app = await startDriven(home);
-  await app.wd.switchTo(await app.handle("main"));
+async function click(selector) {
+  await app.wd.call("POST", `/element/${await element(selector)}/click`, {});
+}
 
-  // In the "all" mode every program window is a tab; xlogo is registered by nobody.
-  await click("#mode");
+async function type(selector, text) {
+  await app.wd.call("POST", `/element/${await element(selector)}/value`, { text });
+}
+
+const hasTab = (hwnd) => app.wd.execute(`return document.querySelector('.tab[data-hwnd="${hwnd}"]') !== null;`);
+
+test("a program registered in the settings window becomes a tab at the bar's next poll", async () => {
+  await app.wd.switchTo(await app.handle("main"));
+  // Nobody has registered xlogo: the bar's poll finds no registered program's window.
+  await until(() => app.wd.execute(`return document.body.innerText.includes("등록된 프로그램의 실행 창이 없습니다");`),
+    "the bar's empty hint");
+  assert.equal(await hasTab(logo), false);
+
+  await click("#gear");
+  await app.wd.switchTo(await app.handle("settings"));
+  await click("details.manual summary");
+  await type("#newName", "X Logo");
+  await type("#newMatch", "xlogo");
+  await click("#add");
+
+  await app.wd.switchTo(await app.handle("main"));
+  await until(() => hasTab(logo), "the tab of xlogo");
+  const label = await app.wd.execute(`return document.querySelector('.tab[data-hwnd="${logo}"] .lbl').textContent;`);
+  assert.ok(label.startsWith("X Logo"), label);
+});
+
+test("a tab click attaches a real window below the bar", async () => {
+  await app.wd.switchTo(await app.handle("main"));
   const tab = `.tab[data-hwnd="${logo}"]`;
-  await until(() => app.wd.execute(`return document.querySelector('${tab}') !== null;`), "the tab of xlogo");
+  await until(() => hasTab(logo), "the tab of xlogo");
   await click(tab);
   await until(() => app.wd.execute(`return document.querySelector('${tab}').className === "tab active";`),
     "the tab attached");

@@ -5,7 +5,6 @@ import {
     alignOpacity,
     chipTooltip,
     isAlreadyRegistered,
-    isOwnProcess,
     makerLinks,
     manualEntry,
     newId,
@@ -22,6 +21,7 @@ import {
     weightOf,
     withNewRow,
 } from "../../src/settings.js";
+import { isOwnProcess } from "../../src/own-program.js";
 import { THEMES } from "../../src/themes.js";
 
 function win(process, path = `C:\\Programs\\${process}`) {

@@ -8,7 +8,7 @@ DockMode parse_dock_mode(std::string_view text) {
     return DockMode::full;
 }
 
-DockPlacement dock_rect(const platform::Rect& work, DockMode mode, std::int32_t height,
+Placement dock_rect(const platform::Rect& work, DockMode mode, std::int32_t height,
                         const FrameInsets& bar_insets) {
     const std::int32_t work_width = work.right - work.left;
     const std::int32_t half = work_width / 2;

@@ -5,6 +5,7 @@
 
 #include "lib/windows/dpi_scaling.h"
 #include "lib/windows/frame_insets.h"
+#include "lib/windows/placement_geometry.h"
 #include "platform/types.h"
 
 // Where a docked bar goes along the top of its monitor's work area, and what strip it reserves.
@@ -18,17 +19,9 @@ DockMode parse_dock_mode(std::string_view text);
 // A bar whose visible top lies within this many logical pixels of the work area's top counts as docked.
 inline constexpr std::int32_t kDockThreshold = 10;
 
-struct DockPlacement {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    friend bool operator==(const DockPlacement&, const DockPlacement&) = default;
-};
-
 // The bar's window rectangle that puts its visible frame across the chosen part of the work area's top,
 // `height` physical pixels high. With an odd width the right half is the wider one.
-DockPlacement dock_rect(const platform::Rect& work, DockMode mode, std::int32_t height,
+Placement dock_rect(const platform::Rect& work, DockMode mode, std::int32_t height,
                         const FrameInsets& bar_insets);
 
 // The strip a docked bar reserves: always the whole width of the work area, whatever half it docked to.

@@ -135,6 +135,8 @@ int logical(double value) { return static_cast<int>(std::lround(value)); }
 ShellResult<std::unique_ptr<GtkShell>> GtkShell::build(config::AppContext context, ShellSetup setup,
                                                        platform::FileApi& files) {
     gdk_set_allowed_backends("x11");
+    // Our views are never composited, so the engine's DMA-BUF renderer only costs the program memory.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected("running the application failed: cannot open display");
     return std::unique_ptr<GtkShell>(new GtkShell(std::move(context), std::move(setup), files));

@@ -20,13 +20,13 @@ TEST(DockingGeometry, HalvesOfAnOddWorkAreaGiveTheRightHalfTheExtraPixel) {
     };
     for (const auto& c : cases) {
         const auto place = dock_rect(c.work, parse_dock_mode(c.mode), 36, {});
-        EXPECT_EQ(place, (DockPlacement{c.x, c.work.top, c.width, 36})) << c.mode << " at " << c.work.left;
+        EXPECT_EQ(place, (Placement{c.x, c.work.top, c.width, 36})) << c.mode << " at " << c.work.left;
     }
 }
 
 TEST(DockingGeometry, TheVisibleFrameIsWhatIsPlaced) {
     EXPECT_EQ(dock_rect({0, 40, 1920, 1080}, DockMode::left, 54, {8, 1, 8, 8}),
-              (DockPlacement{-8, 39, 976, 63}));
+              (Placement{-8, 39, 976, 63}));
 }
 
 TEST(DockingGeometry, HeightAndThresholdScaleWithTheBarsDpi) {
