@@ -4,14 +4,18 @@
 // The pure rules are exported so that they load without a page; the page itself starts only when the
 // shell's page API is present.
 
-import { isOwnProcess } from "./own-program.js";
+import {
+    KEY_REGISTERED,
+    KEY_THEME,
+    KEY_THEME_MODE,
+    KEY_WEIGHT,
+    errorText,
+    isOwnProcess,
+    tabWeight,
+} from "./page-shared.js";
 import { THEMES, themeById, hashIdx } from "./themes.js";
 
-export const KEY_REGISTERED = "qv.registered";
 export const KEY_MODE = "qv.mode";
-export const KEY_THEME = "qv.theme";
-export const KEY_THEME_MODE = "qv.themeMode";
-export const KEY_WEIGHT = "qv.weight";
 export const KEY_BARS = "qv.bars";
 
 export const MAIN_LABEL = "main";
@@ -30,7 +34,6 @@ export const RESERVE_CHECKS_MS = Object.freeze([800, 2500]);
 export const FOCUS_LOG_GAP_MS = 400;
 // size and position
 export const WINDOW_STATE_FLAGS = 3;
-const DEFAULT_WEIGHT = "500";
 
 export const MODE_REGISTERED = "registered";
 export const MODE_ALL = "all";
@@ -143,12 +146,6 @@ export function labelAll(process, title) {
 // The program's own executable is app.exe or nivolet.exe, in any letter case.
 export function isOwnWindow(win) {
     return isOwnProcess(win?.process);
-}
-
-export function errorText(error) {
-    if (typeof error === "string") return error;
-    if (error && typeof error.message === "string") return error.message;
-    return String(error);
 }
 
 export function isAccessDenied(error) {
@@ -265,7 +262,7 @@ export function themeVariables(theme, weight) {
         ["--txt", theme.txt],
         ["--muted", theme.muted],
         ["--active", theme.active],
-        ["--tab-weight", isNonEmptyText(weight) ? weight : DEFAULT_WEIGHT],
+        ["--tab-weight", tabWeight(weight)],
     ];
 }
 

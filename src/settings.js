@@ -2,21 +2,23 @@
 // The pure rules are exported so that they load without a page; the page itself starts only when the
 // shell's page API is present.
 
-import { isOwnProcess } from "./own-program.js";
+import {
+    KEY_REGISTERED,
+    KEY_THEME,
+    KEY_THEME_MODE,
+    KEY_WEIGHT,
+    errorText,
+    isOwnProcess,
+    tabWeight,
+} from "./page-shared.js";
 import { THEMES, themeById } from "./themes.js";
 
 // The maker's web site. Set here before building: the page assets are embedded into the program at build
 // time, and the privacy and terms pages are derived from this address.
 export const MAKER_SITE = "https://maker.example";
 
-export const KEY_REGISTERED = "qv.registered";
-export const KEY_THEME = "qv.theme";
-export const KEY_THEME_MODE = "qv.themeMode";
-export const KEY_WEIGHT = "qv.weight";
-
 export const THEME_MODE_SINGLE = "single";
 export const THEME_MODE_RANDOM = "random";
-const DEFAULT_WEIGHT = "500";
 
 const ID_PREFIX = "u";
 const ID_DIGITS = 7;
@@ -68,12 +70,6 @@ const ALIGN_SHOWN = "1";
 // Names and matches come from a file that any program of the user can write; they are only ever shown as text.
 export function textOf(value) {
     return value === undefined || value === null ? "" : String(value);
-}
-
-export function errorText(error) {
-    if (typeof error === "string") return error;
-    if (error && typeof error.message === "string") return error.message;
-    return String(error);
 }
 
 // ---- the registered list ----------------------------------------------------------------------------
@@ -217,10 +213,6 @@ export function themeModeOf(stored) {
 
 export function storedThemeId(stored) {
     return typeof stored === "string" && stored !== "" ? stored : THEMES[0].id;
-}
-
-export function weightOf(stored) {
-    return typeof stored === "string" && stored !== "" ? stored : DEFAULT_WEIGHT;
 }
 
 // The settings window always shows the single chosen theme, also while the bars pick theirs at random.
@@ -516,7 +508,7 @@ function createSettingsPage(api, doc, storage) {
     }
 
     function loadWeight() {
-        weight.value = weightOf(storage.getItem(KEY_WEIGHT));
+        weight.value = tabWeight(storage.getItem(KEY_WEIGHT));
     }
 
     function saveWeight() {

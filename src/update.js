@@ -2,6 +2,8 @@
 // when one is complete; otherwise its window closes without ever being shown. The pure rules are exported
 // so that they load without a page; the page itself starts only when the page API exists.
 
+import { errorText } from "./page-shared.js";
+
 export const CHECK_DELAY_MS = 3000;
 
 export const TEXT = Object.freeze({
@@ -17,12 +19,6 @@ export function shownValue(value) {
     if (value === undefined) return "undefined";
     if (value === null) return "null";
     return String(value);
-}
-
-export function errorText(error) {
-    if (typeof error === "string") return error;
-    if (error && typeof error.message === "string") return error.message;
-    return String(error);
 }
 
 function field(info, name) {

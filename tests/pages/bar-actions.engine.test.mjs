@@ -1,27 +1,11 @@
 // The bar page in a real engine: attach, follow, detach, close, tab menu and the lost-click log.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import { jumpItemsFor } from "../../src/main.js";
-import { startBrowser, windowInfo } from "./support/bar-page.mjs";
+import { barsPerFile, windowInfo } from "./support/bar-page.mjs";
 
-let browser;
-before(async () => {
-    browser = await startBrowser();
-});
-after(async () => {
-    await browser.stop();
-});
-
-async function withBar(options, body) {
-    const bar = await browser.openBar(options);
-    try {
-        await body(bar);
-        assert.deepEqual(bar.errors, [], "no script errors");
-    } finally {
-        await bar.close();
-    }
-}
+const { use: withBar } = barsPerFile();
 
 const REGISTERED = JSON.stringify([
     { id: "u1", name: "Pad", match: "notepad.exe", closeAction: "minimize", sizeMode: "keep", align: "right" },

@@ -1,27 +1,11 @@
 // The bar page in a real engine: the strip's controls, dragging, docking, resize settling, the window
 // buttons, the bar's own moves and focus changes.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { startBrowser, windowInfo } from "./support/bar-page.mjs";
+import { barsPerFile, windowInfo } from "./support/bar-page.mjs";
 
-let browser;
-before(async () => {
-    browser = await startBrowser();
-});
-after(async () => {
-    await browser.stop();
-});
-
-async function withBar(options, body) {
-    const bar = await browser.openBar(options);
-    try {
-        await body(bar);
-        assert.deepEqual(bar.errors, [], "no script errors");
-    } finally {
-        await bar.close();
-    }
-}
+const { use: withBar } = barsPerFile();
 
 // A further bar: no warm-up gate and no periodic saves to tell apart from the ones under test.
 const LABEL = "bar-k2x9";

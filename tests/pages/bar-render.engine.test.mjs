@@ -1,28 +1,12 @@
 // The bar page in a real engine: layout, drawing in place, icons, hints, themes, mode and registered list.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import { DEFAULT_REG_TEXT } from "../../src/main.js";
 import { THEMES } from "../../src/themes.js";
-import { startBrowser, windowInfo } from "./support/bar-page.mjs";
+import { barsPerFile, windowInfo } from "./support/bar-page.mjs";
 
-let browser;
-before(async () => {
-    browser = await startBrowser();
-});
-after(async () => {
-    await browser.stop();
-});
-
-async function withBar(options, body) {
-    const bar = await browser.openBar(options);
-    try {
-        await body(bar);
-        assert.deepEqual(bar.errors, [], "no script errors");
-    } finally {
-        await bar.close();
-    }
-}
+const { use: withBar } = barsPerFile();
 
 const NOTEPAD = "C:\\Windows\\notepad.exe";
 const CODE = "C:\\Programs\\Code\\Code.exe";

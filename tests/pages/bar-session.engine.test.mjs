@@ -1,28 +1,12 @@
 // The bar page in a real engine: the start-up sequence, the warm-up gate of "main", further bars and the
 // remembered session.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import { BAR_WINDOW_OPTIONS, isBarLabel } from "../../src/main.js";
-import { startBrowser } from "./support/bar-page.mjs";
+import { barsPerFile } from "./support/bar-page.mjs";
 
-let browser;
-before(async () => {
-    browser = await startBrowser();
-});
-after(async () => {
-    await browser.stop();
-});
-
-async function withBar(options, body) {
-    const bar = await browser.openBar(options);
-    try {
-        await body(bar);
-        assert.deepEqual(bar.errors, [], "no script errors");
-    } finally {
-        await bar.close();
-    }
-}
+const { use: withBar } = barsPerFile();
 
 const LABEL = "bar-k2x9";
 const SAVE = "plugin:window-state|save_window_state";

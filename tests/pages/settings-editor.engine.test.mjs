@@ -1,26 +1,10 @@
 // The settings page in a real engine: start-up, the registered-programs editor, the picker and the saves.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { startBrowser, windowInfo } from "./support/settings-page.mjs";
+import { settingsPerFile, windowInfo } from "./support/settings-page.mjs";
 
-let browser;
-before(async () => {
-    browser = await startBrowser();
-});
-after(async () => {
-    await browser.stop();
-});
-
-async function withSettings(options, body) {
-    const settings = await browser.openSettings(options);
-    try {
-        await body(settings);
-        assert.deepEqual(settings.errors, [], "no script errors");
-    } finally {
-        await settings.close();
-    }
-}
+const { use: withSettings } = settingsPerFile();
 
 const EMPTY_HINT = "아직 등록된 프로그램이 없습니다. 아래에서 추가하세요.";
 const CODE_ROW = { id: "def0", name: "VS Code", match: "Code.exe", enabled: true };

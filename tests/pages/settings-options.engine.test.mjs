@@ -1,28 +1,12 @@
 // The settings page in a real engine: the window, the other options, themes, links and log lines.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import { MAKER_SITE } from "../../src/settings.js";
 import { THEMES } from "../../src/themes.js";
-import { startBrowser } from "./support/settings-page.mjs";
+import { settingsPerFile } from "./support/settings-page.mjs";
 
-let browser;
-before(async () => {
-    browser = await startBrowser();
-});
-after(async () => {
-    await browser.stop();
-});
-
-async function withSettings(options, body) {
-    const settings = await browser.openSettings(options);
-    try {
-        await body(settings);
-        assert.deepEqual(settings.errors, [], "no script errors");
-    } finally {
-        await settings.close();
-    }
-}
+const { use: withSettings, open: openSettings } = settingsPerFile();
 
 const OPTIONS_TAB = ".tabstrip .tab:nth-child(2)";
 const ADMIN_HINT_START =
@@ -326,7 +310,7 @@ test("failures of links and the log folder are ignored", async () => {
 });
 
 test("script errors and unhandled rejections are logged with the page's prefix", async () => {
-    const settings = await browser.openSettings();
+    const settings = await openSettings();
     try {
         // a script of its own address, so that the line names it
         const address = await settings.evaluate(() => {

@@ -18,10 +18,9 @@ import {
     themeModeOf,
     toggleRow,
     updateRow,
-    weightOf,
     withNewRow,
 } from "../../src/settings.js";
-import { isOwnProcess } from "../../src/own-program.js";
+import { isOwnProcess, tabWeight } from "../../src/page-shared.js";
 import { THEMES } from "../../src/themes.js";
 
 function win(process, path = `C:\\Programs\\${process}`) {
@@ -241,7 +240,7 @@ test("the process hint lists every running process name once, by code units, the
 test("theme keys fall back to single, slate and weight 500", () => {
     assert.deepEqual(["random", "single", "", null, "Random"].map(themeModeOf), ["random", "single", "single", "single", "single"]);
     assert.deepEqual(["rose", "", null].map(storedThemeId), ["rose", "slate", "slate"]);
-    assert.deepEqual(["700", "", null].map(weightOf), ["700", "500", "500"]);
+    assert.deepEqual(["700", "", null].map(tabWeight), ["700", "500", "500"]);
 });
 
 test("the settings window maps a theme's colours onto its own variables", () => {

@@ -2,18 +2,10 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-
-import { chromium } from "playwright-core";
-
 import { BarPage } from "./support/bar-page.mjs";
+import { launchBrowser } from "./support/browser.mjs";
 import { pageApiStandIn } from "./support/page-api-stand-in.mjs";
-import { serveFolder } from "./support/static-server.mjs";
 
-const SOURCE_FOLDER = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "src");
 const CLOCK_START = Date.UTC(2026, 11, 14, 9, 0, 0);
 const WINDOW_COMMANDS = ["center", "show", "unminimize", "set_always_on_top", "set_focus", "is_visible", "close"];
 const QUIET = Object.fromEntries([
@@ -28,34 +20,23 @@ const OFFER = {
     notes: "첫 줄\n<b>굵게</b> & <img src=x onerror=alert(1)>",
 };
 
-let context;
-let server;
-let profile;
+let browser;
 before(async () => {
-    profile = await mkdtemp(join(tmpdir(), "nivolet-chromium-"));
-    server = await serveFolder(SOURCE_FOLDER);
-    context = await chromium.launchPersistentContext(profile, {
-        executablePath: "/usr/bin/chromium",
-        headless: true,
-        args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-        viewport: { width: 480, height: 460 },
-    });
+    browser = await launchBrowser({ viewport: { width: 480, height: 460 } });
 });
 after(async () => {
-    await context.close();
-    await server.close();
-    await rm(profile, { recursive: true, force: true });
+    await browser.stop();
 });
 
 // The page loaded and its 3000 ms delay run through with the check answered by `check`.
 async function openUpdate(check, replies = {}) {
-    const page = await context.newPage();
+    const page = await browser.context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(error));
     await page.clock.install({ time: CLOCK_START });
     await page.clock.pauseAt(CLOCK_START + 1000);
     await page.addInitScript(pageApiStandIn, { label: "update", storage: {}, replies: { ...QUIET, check_update: check, ...replies } });
-    await page.goto(`${server.origin}/update.html`);
+    await page.goto(`${browser.origin}/update.html`);
     const view = new BarPage(page, errors);
     await view.settle();
     assert.deepEqual(await view.callsOf("check_update"), [], "no check before the delay");

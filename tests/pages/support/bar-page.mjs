@@ -1,27 +1,8 @@
 // Opens the bar page from src/ in headless Debian Chromium, with the page-API stand-in injected first.
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { setTimeout as delay } from "node:timers/promises";
 
-import { chromium } from "playwright-core";
-
+import { launchBrowser, pagesPerFile } from "./browser.mjs";
 import { pageApiStandIn } from "./page-api-stand-in.mjs";
-import { serveFolder } from "./static-server.mjs";
-
-const SOURCE_FOLDER = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "src");
-const CHROMIUM = "/usr/bin/chromium";
-const CHROMIUM_FLAGS = [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-];
 
 const CLOCK_START = Date.UTC(2026, 0, 5, 9, 0, 0);
 
@@ -62,17 +43,11 @@ export function windowInfo(hwnd, process, title, path = `C:\\Programs\\${process
 
 // One browser per test file; every bar gets a page of its own (and so a web storage seeded afresh).
 export async function startBrowser() {
-    const profile = await mkdtemp(join(tmpdir(), "nivolet-chromium-"));
-    const server = await serveFolder(SOURCE_FOLDER);
-    const context = await chromium.launchPersistentContext(profile, {
-        executablePath: CHROMIUM,
-        headless: true,
-        args: CHROMIUM_FLAGS,
+    const { context, origin, stop } = await launchBrowser({
         // the hidden scroll bar of the tab strip is the page's own doing
         ignoreDefaultArgs: ["--hide-scrollbars"],
         viewport: { width: 900, height: 120 },
     });
-    const blank = context.pages();
 
     // `untilPolling`: return once the bar polls (for "main" after a warm-up gate that ends at once);
     // otherwise once the page has started, with the clock still at the page's first instant.
@@ -91,7 +66,7 @@ export async function startBrowser() {
             replies: { ...QUIET_BACK_END, ...replies },
             windows: shellWindows,
         });
-        await page.goto(`${server.origin}/index.html`);
+        await page.goto(`${origin}/index.html`);
         const bar = new BarPage(page, errors);
         await bar.waitForCalls("log_event", 1);
         if (untilPolling) {
@@ -105,15 +80,11 @@ export async function startBrowser() {
         return bar;
     }
 
-    async function stop() {
-        await context.close();
-        await server.close();
-        await rm(profile, { recursive: true, force: true });
-    }
-
-    await Promise.all(blank.map((page) => page.close()));
     return { openBar, stop };
 }
+
+// The bar pages of one test file: `use(options, body)` runs a test's body on a bar opened with `options`.
+export const barsPerFile = () => pagesPerFile(startBrowser, (browser, options) => browser.openBar(options));
 
 export class BarPage {
     constructor(page, errors) {

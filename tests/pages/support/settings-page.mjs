@@ -1,27 +1,8 @@
 // Opens the settings page from src/ in headless Debian Chromium, with the page-API stand-in injected first.
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-
-import { chromium } from "playwright-core";
-
 import { BarPage } from "./bar-page.mjs";
+import { launchBrowser, pagesPerFile } from "./browser.mjs";
 import { pageApiStandIn } from "./page-api-stand-in.mjs";
-import { serveFolder } from "./static-server.mjs";
 
-const SOURCE_FOLDER = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "src");
-const CHROMIUM = "/usr/bin/chromium";
-const CHROMIUM_FLAGS = [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-];
 // The configured size of the settings window.
 const VIEWPORT = { width: 720, height: 640 };
 
@@ -52,15 +33,7 @@ export function windowInfo(hwnd, process, title = process, path = `C:\\Programs\
 
 // One browser per test file; every settings page gets a page of its own (and so a web storage seeded afresh).
 export async function startBrowser() {
-    const profile = await mkdtemp(join(tmpdir(), "nivolet-chromium-"));
-    const server = await serveFolder(SOURCE_FOLDER);
-    const context = await chromium.launchPersistentContext(profile, {
-        executablePath: CHROMIUM,
-        headless: true,
-        args: CHROMIUM_FLAGS,
-        viewport: VIEWPORT,
-    });
-    const blank = context.pages();
+    const { context, origin, stop } = await launchBrowser({ viewport: VIEWPORT });
 
     // Resolves once the start-up has run through (its last command sent), unless `started` is false.
     async function openSettings({ storage = {}, replies = {}, started = true } = {}) {
@@ -72,7 +45,7 @@ export async function startBrowser() {
             storage,
             replies: { ...QUIET_SETTINGS_BACK_END, ...replies },
         });
-        await page.goto(`${server.origin}/settings.html`);
+        await page.goto(`${origin}/settings.html`);
         const settings = new SettingsPage(page, errors);
         if (started) {
             await settings.waitForCalls("run_as_admin_status", 1);
@@ -81,15 +54,13 @@ export async function startBrowser() {
         return settings;
     }
 
-    async function stop() {
-        await context.close();
-        await server.close();
-        await rm(profile, { recursive: true, force: true });
-    }
-
-    await Promise.all(blank.map((page) => page.close()));
     return { openSettings, stop };
 }
+
+// The settings pages of one test file: `use(options, body)` runs a test's body on a page opened with
+// `options`; `open(options)` opens one that the test checks and closes itself.
+export const settingsPerFile = () =>
+    pagesPerFile(startBrowser, (browser, options) => browser.openSettings(options));
 
 export class SettingsPage extends BarPage {
     commands() {

@@ -130,6 +130,19 @@ int monitor_scale() {
 
 int logical(double value) { return static_cast<int>(std::lround(value)); }
 
+// The window's outer rectangle in logical pixels: with the window manager's frame once it is mapped,
+// otherwise where and how large GTK will place it.
+GdkRectangle outer_frame(GtkWidget* widget) {
+    GdkRectangle frame{};
+    if (GdkWindow* native = gtk_widget_get_window(widget); native && gtk_widget_get_mapped(widget)) {
+        gdk_window_get_frame_extents(native, &frame);
+    } else {
+        gtk_window_get_position(GTK_WINDOW(widget), &frame.x, &frame.y);
+        gtk_window_get_size(GTK_WINDOW(widget), &frame.width, &frame.height);
+    }
+    return frame;
+}
+
 }  // namespace
 
 ShellResult<std::unique_ptr<GtkShell>> GtkShell::build(config::AppContext context, ShellSetup setup,
@@ -506,38 +519,18 @@ ShellResult<bool> GtkShell::is_visible(const std::string& label) {
 ShellResult<PhysicalPosition> GtkShell::outer_position(const std::string& label) {
     auto w = find(label);
     if (!w) return std::unexpected(w.error());
-    GtkWidget* widget = (*w)->window;
-    const int scale = gtk_widget_get_scale_factor(widget);
-    int x = 0;
-    int y = 0;
-    if (GdkWindow* native = gtk_widget_get_window(widget); native && gtk_widget_get_mapped(widget)) {
-        GdkRectangle frame{};
-        gdk_window_get_frame_extents(native, &frame);
-        x = frame.x;
-        y = frame.y;
-    } else {
-        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-    }
-    return PhysicalPosition{x * scale, y * scale};
+    const int scale = gtk_widget_get_scale_factor((*w)->window);
+    const GdkRectangle frame = outer_frame((*w)->window);
+    return PhysicalPosition{frame.x * scale, frame.y * scale};
 }
 
 ShellResult<PhysicalSize> GtkShell::outer_size(const std::string& label) {
     auto w = find(label);
     if (!w) return std::unexpected(w.error());
-    GtkWidget* widget = (*w)->window;
-    const int scale = gtk_widget_get_scale_factor(widget);
-    int width = 0;
-    int height = 0;
-    if (GdkWindow* native = gtk_widget_get_window(widget); native && gtk_widget_get_mapped(widget)) {
-        GdkRectangle frame{};
-        gdk_window_get_frame_extents(native, &frame);
-        width = frame.width;
-        height = frame.height;
-    } else {
-        gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-    }
-    return PhysicalSize{static_cast<std::uint32_t>(width * scale),
-                        static_cast<std::uint32_t>(height * scale)};
+    const int scale = gtk_widget_get_scale_factor((*w)->window);
+    const GdkRectangle frame = outer_frame((*w)->window);
+    return PhysicalSize{static_cast<std::uint32_t>(frame.width * scale),
+                        static_cast<std::uint32_t>(frame.height * scale)};
 }
 
 ShellResult<double> GtkShell::scale_factor(const std::string& label) {

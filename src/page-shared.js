@@ -1,0 +1,25 @@
+// What the pages share: their web-storage keys, the tab-label weight, the program's own executable and
+// how a failure reads.
+
+export const KEY_REGISTERED = "qv.registered";
+export const KEY_THEME = "qv.theme";
+export const KEY_THEME_MODE = "qv.themeMode";
+export const KEY_WEIGHT = "qv.weight";
+
+const DEFAULT_WEIGHT = "500";
+
+// The stored tab-label weight, or 500 when absent or empty.
+export function tabWeight(stored) {
+    return typeof stored === "string" && stored !== "" ? stored : DEFAULT_WEIGHT;
+}
+
+// The program's own executable as the back end reports it: app.exe or nivolet.exe, in any letter case.
+export function isOwnProcess(process) {
+    return /^(app|nivolet)\.exe$/i.test(String(process ?? ""));
+}
+
+export function errorText(error) {
+    if (typeof error === "string") return error;
+    if (error && typeof error.message === "string") return error.message;
+    return String(error);
+}
