@@ -417,6 +417,8 @@ export async function warmupGate({ invoke, sleep, now, setHint, logEvent }) {
     let calm = 0;
     while (now() - startedAt < WARMUP_CAP_MS) {
         await sleep(WARMUP_SAMPLE_MS);
+        // The cap may have passed during the pause: the wait ends without one more sample.
+        if (now() - startedAt >= WARMUP_CAP_MS) break;
         last = await sample();
         calm = isCalm(last) ? calm + 1 : 0;
         if (calm >= CALM_SAMPLES_NEEDED) break;

@@ -20,9 +20,9 @@ import { virtualClock } from "./support/virtual-clock.mjs";
 
 const WAITING = "시스템 안정화 대기 중…";
 
-// Runs the gate against a back end that answers `answers` in turn ({ error } rejects); records each
-// system_load call's time after the start, the hints and the log lines.
-async function runGate(answers) {
+// Runs the gate against a back end that answers `answers` in turn ({ error } rejects), each after
+// `latency` ms; records each system_load call's time after the start, the hints and the log lines.
+async function runGate(answers, latency = 0) {
     const clock = virtualClock();
     const queue = [...answers];
     const callTimes = [];
@@ -32,6 +32,7 @@ async function runGate(answers) {
         invoke: async (command) => {
             assert.equal(command, "system_load");
             callTimes.push(clock.elapsed());
+            await clock.sleep(latency);
             const answer = queue.shift();
             if (answer === undefined) throw new Error("more samples asked for than scripted");
             if ("error" in answer) throw answer.error;
@@ -99,24 +100,34 @@ test("the warm-up gate", async () => {
             elapsed: 6300,
         },
         {
-            name: "a busy system: twenty samples, then the 30 s cap",
-            answers: [load(-1), load(70), ...busy(20)],
-            callTimes: [0, 300, ...Array.from({ length: 20 }, (_, i) => 300 + 1500 * (i + 1))],
+            name: "a busy system: nineteen samples, then the 30 s cap, with no sample at 30 s",
+            answers: [load(-1), load(70), ...busy(19)],
+            callTimes: [0, 300, ...Array.from({ length: 19 }, (_, i) => 300 + 1500 * (i + 1))],
             hints: [WAITING, ""],
             lines: ["INFO system_load cpu=70% mem=40% uptime=60s", "INFO warmup done +30s cpu=70%"],
             elapsed: 30300,
         },
         {
             name: "the cap after a failed last sample reports no figure",
-            answers: [load(-1), load(70), ...busy(19), { error: "probe failed" }],
-            callTimes: [0, 300, ...Array.from({ length: 20 }, (_, i) => 300 + 1500 * (i + 1))],
+            answers: [load(-1), load(70), ...busy(18), { error: "probe failed" }],
+            callTimes: [0, 300, ...Array.from({ length: 19 }, (_, i) => 300 + 1500 * (i + 1))],
             hints: [WAITING, ""],
             lines: ["INFO system_load cpu=70% mem=40% uptime=60s", "INFO warmup done +30s cpu=?%"],
             elapsed: 30300,
         },
+        {
+            // the wait starts at 500, after the two first samples of 100 ms each
+            name: "slow samples: none is started once 30 s have passed",
+            latency: 100,
+            answers: [load(-1), load(70), ...busy(18)],
+            callTimes: [0, 400, ...Array.from({ length: 18 }, (_, i) => 500 + 1500 + 1600 * i)],
+            hints: [WAITING, ""],
+            lines: ["INFO system_load cpu=70% mem=40% uptime=60s", "INFO warmup done +30s cpu=70%"],
+            elapsed: 500 + 30300,
+        },
     ];
-    for (const { name, answers, ...expected } of cases) {
-        const outcome = await runGate(answers);
+    for (const { name, answers, latency, ...expected } of cases) {
+        const outcome = await runGate(answers, latency);
         assert.deepEqual(outcome, { ...expected, unused: 0 }, name);
     }
 });
