@@ -123,6 +123,26 @@ TEST_F(DockingTest, ASecondBarTakesTheMonitorOverAndTheFirstReservesAgainOnceThe
             reserve_line(first, 36, 0, 36)));
 }
 
+TEST_F(DockingTest, DockingOverAHolderThatClosedSendsItsRemovalAndTakesTheMonitor) {
+    const auto closed = add_bar({300, 500, 900, 536});
+    ASSERT_TRUE(dock(closed, "full"));
+    sim.desktop.destroy_window(closed);
+    ASSERT_EQ(table.entries(), (std::map<platform::Hmonitor, platform::Hwnd>{{monitor, closed}}))
+        << "a closing bar leaves its entry";
+
+    const auto bar = add_bar({300, 700, 900, 736});
+    const auto calls_before = sim.desktop.app_bar_calls().size();
+    ASSERT_TRUE(dock(bar, "left"));
+    const auto calls = sim.desktop.app_bar_calls();
+    ASSERT_EQ(calls.size(), calls_before + 4);
+    EXPECT_EQ(calls[calls_before], (AppBarCall{platform::kAbmRemove, AppBarData{48, closed, 0, 0, {}, 0}}));
+    EXPECT_EQ(calls[calls_before + 1].message, platform::kAbmNew);
+    EXPECT_EQ(calls[calls_before + 1].sent.hwnd, bar);
+    EXPECT_EQ(table.entries(), (std::map<platform::Hmonitor, platform::Hwnd>{{monitor, bar}}));
+    EXPECT_EQ(logged().at(1), fmt::format("[INFO] appbar remove ctrl={} mon={}", closed, monitor));
+    EXPECT_EQ(logged().back(), reserve_line(bar, 36, 0, 36));
+}
+
 TEST_F(DockingTest, AReservationHeldByAnotherLivingBarIsLeftAlone) {
     const auto holder = add_bar({300, 500, 900, 536});
     ASSERT_TRUE(dock(holder, "full"));
