@@ -33,6 +33,33 @@ describe("the program's windows and pages", () => {
     assert.match(await xprop(bar, "_MOTIF_WM_HINTS"), /= 0x2, 0x0, 0x0,/);
   });
 
+  test("the window manager is told how small main and settings may get, and that a fixed window keeps its size",
+    async () => {
+      const [bar] = await findShownWindows("Nivolet");
+      assert.match(await xprop(bar, "WM_NORMAL_HINTS"), /minimum size: 360 by 30\n/);
+
+      await app.invoke("main", "plugin:window|show", { label: "settings" });
+      const [settings] = await until(async () => {
+        const found = await findShownWindows("Nivolet 설정");
+        return found.length ? found : undefined;
+      }, "the settings window shown");
+      assert.match(await xprop(settings, "WM_NORMAL_HINTS"), /minimum size: 520 by 420\n/);
+      await app.invoke("main", "plugin:window|hide", { label: "settings" });
+
+      // As "update" is made: not resizable, so its least and greatest sizes are its own.
+      await app.invoke("main", "plugin:webview|create_webview_window", { options: {
+        label: "bar-fixed1", url: "index.html", title: "e2e fixed", width: 480, height: 460, resizable: false } });
+      const [fixed] = await until(async () => {
+        const found = await findShownWindows("e2e fixed");
+        return found.length ? found : undefined;
+      }, "the fixed window shown");
+      const hints = await xprop(fixed, "WM_NORMAL_HINTS");
+      assert.match(hints, /minimum size: 480 by 460\n/);
+      assert.match(hints, /maximum size: 480 by 460\n/);
+      await app.invoke("main", "plugin:window|close", { label: "bar-fixed1" });
+      await until(async () => !(await app.labels()).includes("bar-fixed1"), "bar-fixed1 gone");
+    });
+
   test("a command's reply comes back to the page as data", async () => {
     assert.deepEqual(await app.invoke("main", "app_version", {}), { ok: "0.1.79" });
     assert.deepEqual(await app.invoke("settings", "app_version"), { ok: "0.1.79" });
