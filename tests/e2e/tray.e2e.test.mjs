@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
-import { findShownMenus, makeHome, startDriven, startPlain, startTrayHost, until, xdotool } from "./support/program.mjs";
+import { findShownMenus, findShownWindows, makeHome, startDriven, startPlain, startTrayHost, until, xdotool } from "./support/program.mjs";
 
 async function trayIcon() {
   return until(async () => {
@@ -79,6 +79,30 @@ describe("the tray icon", () => {
       return r.ok.length ? r.ok : undefined;
     }, "tray-new-bar in main");
     assert.deepEqual(got, [null]);
+  });
+});
+
+describe("a second copy", () => {
+  test("runs beside the first with its own tray icon and its own bar", async () => {
+    const tray = startTrayHost();
+    const home = await makeHome();
+    const copies = [];
+    try {
+      copies.push(startPlain(home));
+      await trayIcon();
+      copies.push(startPlain(home));
+      await until(async () => {
+        const ids = await xdotool("search", "--onlyvisible", "--classname", "^nivolet-tray$").catch(() => "");
+        return ids.split("\n").filter(Boolean).length === 2;
+      }, "two tray icons");
+      await until(async () => (await findShownWindows("Nivolet")).length === 2, "two bars");
+    } finally {
+      for (const copy of copies) copy.child.kill("SIGTERM");
+      const ended = await Promise.all(copies.map((copy) => copy.exited));
+      await tray.stop();
+      await home.remove();
+      for (const end of ended) assert.deepEqual([end.code, end.signal], [0, null], end.errors);
+    }
   });
 });
 
