@@ -37,7 +37,7 @@ describe("the tray icon", () => {
   let app;
 
   before(async () => {
-    tray = startTrayHost();
+    tray = await startTrayHost();
     home = await makeHome();
     app = await startDriven(home);
   });
@@ -84,7 +84,7 @@ describe("the tray icon", () => {
 
 describe("a second copy", () => {
   test("runs beside the first with its own tray icon and its own bar", async () => {
-    const tray = startTrayHost();
+    const tray = await startTrayHost();
     const home = await makeHome();
     const copies = [];
     try {
@@ -108,10 +108,10 @@ describe("a second copy", () => {
 
 describe("quitting from the tray", () => {
   test("ends the program with exit code 0 after saving the window state", async () => {
-    const tray = startTrayHost();
+    const tray = await startTrayHost();
     const home = await makeHome();
+    const program = startPlain(home);
     try {
-      const program = startPlain(home);
       const icon = await trayIcon();
       await choose(icon, 3);
       const ended = await program.exited;
@@ -121,6 +121,8 @@ describe("quitting from the tray", () => {
       assert.equal(state.main.width, 900);
       assert.equal(state.main.height, 36);
     } finally {
+      // A failed quit must fail the test, not leave it waiting for a program that never ends.
+      if (program.child.exitCode === null && program.child.signalCode === null) program.child.kill("SIGKILL");
       await tray.stop();
       await home.remove();
     }

@@ -144,9 +144,23 @@ export async function findShownMenus() {
 }
 
 // A system tray host on the test's display, so the XEmbed tray icon has somewhere to live.
-export function startTrayHost() {
-  const tray = spawn("trayer", ["--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "200",
-    "--heighttype", "pixel", "--height", "32", "--expand", "false", "--SetDockType", "false"], { stdio: "ignore" });
-  const exited = new Promise((resolve) => tray.once("exit", resolve));
-  return { stop: async () => { tray.kill(); await exited; } };
+const TRAYER_ARGS = ["--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "200",
+  "--heighttype", "pixel", "--height", "32", "--expand", "false", "--SetDockType", "false"];
+
+// A system tray host (trayer) whose panel shows, so that it holds the tray before the program starts. A
+// host started just as another ends can fail to reach the display and quit at once; it is started again.
+export async function startTrayHost() {
+  return until(async () => {
+    const tray = spawn("trayer", TRAYER_ARGS, { stdio: "ignore" });
+    let running = true;
+    const exited = new Promise((resolve) => tray.once("exit", () => { running = false; resolve(); }));
+    const stop = async () => { tray.kill(); await exited; };
+    const shown = await until(async () => {
+      if (!running) return null;
+      const panels = await xdotool("search", "--onlyvisible", "--classname", "^panel$").catch(() => "");
+      return panels !== "" || undefined;
+    }, "the tray host's panel");
+    if (shown) return { stop };
+    return undefined;
+  }, "a tray host");
 }
