@@ -47,8 +47,7 @@ const rememberedBars = async (session) =>
 
 async function clickButton(session, label, selector) {
     await session.wd.switchTo(await session.handle(label));
-    const found = await session.wd.call("POST", "/element", { using: "css selector", value: selector });
-    await session.wd.call("POST", `/element/${Object.values(found)[0]}/click`, {});
+    await session.wd.click(selector);
 }
 
 async function savedPlace(label) {

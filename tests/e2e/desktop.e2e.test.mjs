@@ -54,17 +54,8 @@ function outerRect(window) {
   };
 }
 
-async function element(selector) {
-  return Object.values(await app.wd.call("POST", "/element", { using: "css selector", value: selector }))[0];
-}
-
-async function click(selector) {
-  await app.wd.call("POST", `/element/${await element(selector)}/click`, {});
-}
-
-async function type(selector, text) {
-  await app.wd.call("POST", `/element/${await element(selector)}/value`, { text });
-}
+const click = (selector) => app.wd.click(selector);
+const type = (selector, text) => app.wd.type(selector, text);
 
 const hasTab = (hwnd) => app.wd.execute(`return document.querySelector('.tab[data-hwnd="${hwnd}"]') !== null;`);
 

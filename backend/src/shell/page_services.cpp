@@ -46,6 +46,15 @@ Reply from(ShellResult<T> result, std::function<nlohmann::ordered_json(const T&)
     return convert(*result);
 }
 
+template <class T>
+nlohmann::ordered_json plain_json(const T& value) {
+    return nlohmann::ordered_json(value);
+}
+
+nlohmann::ordered_json position_json(const PhysicalPosition& p) { return {{"x", p.x}, {"y", p.y}}; }
+
+nlohmann::ordered_json size_json(const PhysicalSize& s) { return {{"width", s.width}, {"height", s.height}}; }
+
 }  // namespace
 
 // The named arguments of one service call, read with the shell's argument error texts.
@@ -178,6 +187,15 @@ ServiceRouter::ServiceRouter(const config::Capability& capability, Shell& shell,
             return from((shell_.*action)(*label));
         };
     };
+    // A question about one window, its answer encoded by `encode`.
+    const auto window_query = [this]<class T>(ShellResult<T> (Shell::*query)(const std::string&),
+                                              nlohmann::ordered_json (*encode)(const T&)) -> Handler {
+        return [this, query, encode](const ServiceArgs& a, const std::string&) -> Reply {
+            auto label = a.text("label");
+            if (!label) return std::unexpected(label.error());
+            return from<T>((shell_.*query)(*label), encode);
+        };
+    };
 
     handlers_ = {
         {"plugin:window|show", window_action(&Shell::show)},
@@ -196,36 +214,10 @@ ServiceRouter::ServiceRouter(const config::Capability& capability, Shell& shell,
              if (!value) return std::unexpected(value.error());
              return from(shell_.set_always_on_top(*label, *value));
          }},
-        {"plugin:window|is_visible",
-         [this](const ServiceArgs& a, const std::string&) -> Reply {
-             auto label = a.text("label");
-             if (!label) return std::unexpected(label.error());
-             return from<bool>(shell_.is_visible(*label),
-                               [](const bool& v) { return nlohmann::ordered_json(v); });
-         }},
-        {"plugin:window|outer_position",
-         [this](const ServiceArgs& a, const std::string&) -> Reply {
-             auto label = a.text("label");
-             if (!label) return std::unexpected(label.error());
-             return from<PhysicalPosition>(shell_.outer_position(*label), [](const PhysicalPosition& p) {
-                 return nlohmann::ordered_json{{"x", p.x}, {"y", p.y}};
-             });
-         }},
-        {"plugin:window|outer_size",
-         [this](const ServiceArgs& a, const std::string&) -> Reply {
-             auto label = a.text("label");
-             if (!label) return std::unexpected(label.error());
-             return from<PhysicalSize>(shell_.outer_size(*label), [](const PhysicalSize& s) {
-                 return nlohmann::ordered_json{{"width", s.width}, {"height", s.height}};
-             });
-         }},
-        {"plugin:window|scale_factor",
-         [this](const ServiceArgs& a, const std::string&) -> Reply {
-             auto label = a.text("label");
-             if (!label) return std::unexpected(label.error());
-             return from<double>(shell_.scale_factor(*label),
-                                 [](const double& f) { return nlohmann::ordered_json(f); });
-         }},
+        {"plugin:window|is_visible", window_query(&Shell::is_visible, &plain_json<bool>)},
+        {"plugin:window|outer_position", window_query(&Shell::outer_position, &position_json)},
+        {"plugin:window|outer_size", window_query(&Shell::outer_size, &size_json)},
+        {"plugin:window|scale_factor", window_query(&Shell::scale_factor, &plain_json<double>)},
         {"plugin:window|get_all_windows",
          [this](const ServiceArgs&, const std::string&) -> Reply {
              return nlohmann::ordered_json(shell_.window_labels());

@@ -76,6 +76,12 @@ export class WebDriver {
   switchTo(handle) { return this.call("POST", "/window", { handle }); }
   windowRect() { return this.call("GET", "/window/rect"); }
   execute(script, args = []) { return this.call("POST", "/execute/sync", { script, args }); }
+  // The first element of the current page that `selector` finds, clicked or typed into as a user would.
+  async element(selector) {
+    return Object.values(await this.call("POST", "/element", { using: "css selector", value: selector }))[0];
+  }
+  async click(selector) { await this.call("POST", `/element/${await this.element(selector)}/click`, {}); }
+  async type(selector, text) { await this.call("POST", `/element/${await this.element(selector)}/value`, { text }); }
   executeAsync(script, args = []) { return this.call("POST", "/execute/async", { script, args }); }
 
   // Runs `expression` (an async function body over `args`) in the current page and returns its value.

@@ -54,4 +54,10 @@ private:
     shell::Shell& app_;
 };
 
+// The reply of a command that answers null on success and its error text otherwise.
+inline shell::Reply null_or_error(const std::expected<void, std::string>& outcome) {
+    if (!outcome) return std::unexpected(outcome.error());
+    return nullptr;
+}
+
 }  // namespace nivolet::app

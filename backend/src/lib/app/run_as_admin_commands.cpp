@@ -1,14 +1,6 @@
 #include "lib/app/run_as_admin_commands.h"
 
 namespace nivolet::app {
-namespace {
-
-shell::Reply null_or_error(const std::expected<void, std::string>& outcome) {
-    if (!outcome) return std::unexpected(outcome.error());
-    return nullptr;
-}
-
-}  // namespace
 
 void provide_run_as_admin_commands(Dispatcher& dispatcher, const elevation::ElevationPlatform& platform) {
     dispatcher.provide("run_as_admin_status", [platform](CommandCall&) -> shell::Reply {

@@ -25,6 +25,7 @@ namespace nivolet::windows {
 namespace {
 
 using app::CommandCall;
+using app::null_or_error;
 using shell::Reply;
 
 using PlacementBody = std::expected<WindowRect, std::string> (*)(const WindowPlatform&, platform::Hwnd,
@@ -51,13 +52,7 @@ template <class Body>
 Reply on_calling_bar(CommandCall& call, Body body) {
     const auto bar = window_hwnd(call.app(), call.window_label());
     if (!bar) return std::unexpected(bar.error());
-    if (auto done = body(*bar); !done) return std::unexpected(done.error());
-    return nullptr;
-}
-
-Reply null_or_error(const std::expected<void, std::string>& done) {
-    if (!done) return std::unexpected(done.error());
-    return nullptr;
+    return null_or_error(body(*bar));
 }
 
 }  // namespace
@@ -93,8 +88,7 @@ void provide_window_commands(app::Dispatcher& dispatcher, WindowPlatform platfor
     dispatcher.provide("close_window", [shared, &p](CommandCall& call) -> Reply {
         const auto hwnd = call.integer("hwnd");
         if (!hwnd) return std::unexpected(hwnd.error());
-        if (auto closed = close_window(p, *hwnd); !closed) return std::unexpected(closed.error());
-        return nullptr;
+        return null_or_error(close_window(p, *hwnd));
     });
     dispatcher.provide("minimize_window", [shared, &p](CommandCall& call) -> Reply {
         const auto hwnd = call.integer("hwnd");
