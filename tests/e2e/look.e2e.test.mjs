@@ -10,7 +10,7 @@ import { after, before, test } from "node:test";
 import { THEMES } from "../../src/themes.js";
 import { makeHome, startDriven, until } from "./support/program.mjs";
 import { decodePng } from "./support/png.mjs";
-import { distance, inner, otherInks, parseHex, shareOf, textOnBox } from "./support/pixels.mjs";
+import { crop, distance, inner, otherInks, parseHex, shareOf, textOnBox } from "./support/pixels.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
 
 const artefacts = process.env.NIVOLET_ARTEFACTS;
@@ -23,6 +23,8 @@ const READABLE = 3;
 const GLYPH_VISIBLE = 2;
 // The border and the antialiased rounded corners of a control lie within this many pixels of its edge.
 const EDGE = 3;
+// A list box keeps its arrow in the right end of this width.
+const ARROW_ROOM = 24;
 // A checked box is filled with the accent: at least this share of its inside shows it.
 const CHECKED_FILL = 0.4;
 const SAME_INK = 24;
@@ -96,9 +98,9 @@ async function pickSettingsTheme(theme) {
     `the settings window in ${theme.id}`);
 }
 
-// A list box: its text against its box, inside its border.
+// A list box: its text against its box, inside its border and left of its arrow.
 async function listBox(selector) {
-    return textOnBox(inner(await picture(selector), EDGE));
+    return textOnBox(crop(await picture(selector), { left: EDGE, top: EDGE, right: ARROW_ROOM, bottom: EDGE }));
 }
 
 function describe(boxes) {
@@ -141,6 +143,7 @@ test("a checked box of the options tab shows the accent, an unchecked one the pa
             wrong.push(`${theme.id}: unchecked box is ${unchecked.box}, not the input colour ${theme.active}`);
         }
         if (theme.id === "slate" || theme.id === "paper") {
+            await app.wd.execute(`document.getElementById("panel-options").scrollTop = 0;`);
             await keep(`settings-options-${theme.id}.png`, await app.wd.elementScreenshot("body"));
         }
     }

@@ -33,18 +33,21 @@ export function contrast(a, b) {
     return (light + 0.05) / (dark + 0.05);
 }
 
-// The picture less `inset` pixels on every side (a control's border and rounded corners).
-export function inner(picture, inset) {
-    const width = picture.width - 2 * inset;
-    const height = picture.height - 2 * inset;
+// The part of the picture inside the given margins (a control's border, corners or arrow).
+export function crop(picture, { left = 0, top = 0, right = 0, bottom = 0 }) {
+    const width = picture.width - left - right;
+    const height = picture.height - top - bottom;
     if (width <= 0 || height <= 0) throw new Error(`a ${picture.width} x ${picture.height} picture has no inside`);
     const pixels = Buffer.alloc(width * height * 4);
     for (let y = 0; y < height; y++) {
-        const from = ((y + inset) * picture.width + inset) * 4;
+        const from = ((y + top) * picture.width + left) * 4;
         picture.pixels.copy(pixels, y * width * 4, from, from + width * 4);
     }
     return { width, height, pixels };
 }
+
+// The picture less `inset` pixels on every side.
+export const inner = (picture, inset) => crop(picture, { left: inset, top: inset, right: inset, bottom: inset });
 
 function* colours(picture) {
     for (let at = 0; at < picture.pixels.length; at += 4) {
