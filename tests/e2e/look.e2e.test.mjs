@@ -27,6 +27,7 @@ const EDGE = 3;
 const ARROW_ROOM = 24;
 // A checked box is filled with the accent: at least this share of its inside shows it.
 const CHECKED_FILL = 0.4;
+// Colours this close (Euclidean, in RGB) are one colour to the eye.
 const SAME_INK = 24;
 
 // Two registered programs: xlogo, which runs and keeps its own size (so its alignment list is not dimmed),
@@ -209,7 +210,7 @@ function recordingUpdateBackEnd(offer) {
     window.__NIVOLET__ = Object.freeze({
         label: "update",
         calls,
-        invoke(command, args) {
+        invoke(command) {
             calls.push(command);
             if (command === "check_update") return Promise.resolve(offer);
             if (command === "plugin:window|is_visible") return Promise.resolve(true);
@@ -230,6 +231,8 @@ async function openUpdateOffer() {
         document.body.append(frame);`, [recordingUpdateBackEnd.toString(), OFFER]);
     await app.wd.switchToFrame("#updateFrame");
     await until(() => app.wd.execute(`return document.getElementById("ver").textContent === "v0.2.0";`), "the offer shown");
+    const asked = await app.wd.execute("return window.__NIVOLET__.calls;");
+    assert.ok(asked.includes("check_update") && asked.includes("plugin:window|show"), JSON.stringify(asked));
 }
 
 test("the update page in its offer state shows its heading, notes and buttons readably", async () => {
