@@ -16,8 +16,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # the Linux program: shell and desktop binding
     libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxres-dev libxcb-randr0-dev libxcb-res0-dev
-    # the pages' Korean texts
-    fonts-nanum
+    # the pages' fonts: their Korean texts and the colour emoji of the settings page's delete mark
+    fonts-nanum fonts-noto-color-emoji
     # the Windows build and its tests under Wine
     g++-mingw-w64-x86-64-posix wine wine64
     # tests: display, window manager, tray host, WebDriver, browser, loopback HTTPS server

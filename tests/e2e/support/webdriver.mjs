@@ -20,6 +20,9 @@ function freePort() {
 }
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The key under which WebDriver names an element reference.
+const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
+const REPAINT_EVERY_MS = 250;
 
 export class WebDriver {
   constructor(driver, base, session) {
@@ -83,6 +86,28 @@ export class WebDriver {
   async click(selector) { await this.call("POST", `/element/${await this.element(selector)}/click`, {}); }
   async type(selector, text) { await this.call("POST", `/element/${await this.element(selector)}/value`, { text }); }
   executeAsync(script, args = []) { return this.call("POST", "/execute/async", { script, args }); }
+  // One element of the current page as the engine draws it, PNG bytes.
+  async elementScreenshot(selector) {
+    const element = await this.element(selector);
+    return this.whileRepainting(() => this.call("GET", `/element/${element}/screenshot`));
+  }
+  // The engine answers a screenshot with the next frame it draws, and a page at rest draws none: while the
+  // picture is taken, the page keeps changing an outline nobody can see.
+  async whileRepainting(take) {
+    await this.execute(`window.__wdRepaint ??= setInterval(() => {
+        const style = document.body.style;
+        style.outline = style.outline === "1px solid transparent" ? "2px solid transparent" : "1px solid transparent";
+      }, ${REPAINT_EVERY_MS});`);
+    try {
+      return Buffer.from(await take(), "base64");
+    } finally {
+      await this.execute(`clearInterval(window.__wdRepaint); window.__wdRepaint = undefined;
+        document.body.style.outline = "";`);
+    }
+  }
+  // Commands then act in the frame element that `selector` finds, or again in the top page.
+  async switchToFrame(selector) { await this.call("POST", "/frame", { id: { [ELEMENT_KEY]: await this.element(selector) } }); }
+  switchToTop() { return this.call("POST", "/frame", { id: null }); }
 
   // Runs `expression` (an async function body over `args`) in the current page and returns its value.
   evaluate(body, args = []) {
