@@ -16,7 +16,7 @@ const IDLE_SECONDS = Number(process.env.NIVOLET_BENCH_IDLE_SECONDS || 60);
 const ROUND_TRIPS = 1000;
 // The page's clock counts whole milliseconds, so the calls are timed in blocks of this many.
 const BLOCK = 10;
-const SETTLE_MS = 5000;
+const SETTLE_MS = Number(process.env.NIVOLET_BENCH_SETTLE_MS || 5000);
 const LISTED_WINDOWS = 20;
 const FURTHER_BARS = ["bar-bench1", "bar-bench2"];
 const START_GOAL = 1.15;
