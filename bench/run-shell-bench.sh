@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the program and measures it under a virtual display: start-up to the bar page, the command round
-# trip and the memory of its three windows.
+# trip, the memory of its three windows and its processor time while idle, each beside the reference shell
+# (bench/reference-shell) in the same run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target nivolet
+cmake --build --preset linux --target nivolet nivolet_reference_shell
 export NIVOLET_BINARY="$PWD/build/linux/backend/nivolet"
+export NIVOLET_REFERENCE_BINARY="$PWD/build/linux/bench/reference-shell/nivolet_reference_shell"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" node bench/shell-bench.mjs

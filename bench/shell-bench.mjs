@@ -1,15 +1,30 @@
-// Measures the real program under Xvfb: spawn to the bar page loaded, the command round trip page → back
-// end → page, and the resident memory (PSS) of the program with its web processes and three windows.
+// Measures the real program under Xvfb beside the reference shell (bench/reference-shell: the smallest
+// shell of the same engine with the same settings), started in the same run: spawn to the first page
+// loaded (program: the bar page; reference: its one view), the command round trip page → back end → page,
+// the memory (PSS) with three windows against the reference's three views, and the program's processor
+// time while it idles with three bars and 20 listed windows.
+import { execFile, spawn } from "node:child_process";
 import { readFile, readdir } from "node:fs/promises";
+import { setTimeout as pause } from "node:timers/promises";
 import { makeHome, startPlain, until } from "../tests/e2e/support/program.mjs";
 import { WebDriver } from "../tests/e2e/support/webdriver.mjs";
+import { startWindowManager } from "../tests/e2e/support/window-manager.mjs";
 
 const STARTS = Number(process.env.NIVOLET_BENCH_STARTS || 5);
+const MEMORY_RUNS = Number(process.env.NIVOLET_BENCH_MEMORY_RUNS || 3);
+const IDLE_SECONDS = Number(process.env.NIVOLET_BENCH_IDLE_SECONDS || 60);
 const ROUND_TRIPS = 1000;
 // The page's clock counts whole milliseconds, so the calls are timed in blocks of this many.
 const BLOCK = 10;
-const SETTLE_MS = 5000;
+const SETTLE_MS = Number(process.env.NIVOLET_BENCH_SETTLE_MS || 5000);
+const LISTED_WINDOWS = 20;
+const FURTHER_BARS = ["bar-bench1", "bar-bench2"];
+const START_GOAL = 1.15;
+const MEMORY_GOAL = 1.0;
 const binary = process.env.NIVOLET_BINARY;
+const reference = process.env.NIVOLET_REFERENCE_BINARY;
+if (!reference) throw new Error("NIVOLET_REFERENCE_BINARY names the reference shell");
+const TICKS_PER_SECOND = 100;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -17,21 +32,27 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+const mb = (kib) => (kib / 1024).toFixed(1);
+const list = (values, digits = 0) => values.map((v) => v.toFixed(digits)).join(", ");
+
+async function statFields(pid) {
+  const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => "");
+  return stat ? stat.slice(stat.lastIndexOf(")") + 2).split(" ") : null;
+}
 
 async function childrenOf(pid) {
   const found = [];
   for (const entry of await readdir("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, "utf8").catch(() => "");
-    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    if (Number(fields[1]) === pid) found.push(Number(entry));
+    const fields = await statFields(entry);
+    if (fields && Number(fields[1]) === pid) found.push(Number(entry));
   }
   return found;
 }
 
-async function descendants(pid) {
-  const all = [];
-  for (const child of await childrenOf(pid)) all.push(child, ...(await descendants(child)));
+async function family(pid) {
+  const all = [pid];
+  for (const child of await childrenOf(pid)) all.push(...(await family(child)));
   return all;
 }
 
@@ -42,24 +63,35 @@ async function processInfo(pid) {
   return { pid, name, pssKiB: field("Pss"), rssKiB: field("Rss") };
 }
 
-async function mainHandle(wd) {
-  for (;;) {
-    const handle = await wd.handleOf("main");
-    if (handle) return handle;
+// Processor time (user + system, in clock ticks) of each process of the family.
+async function cpuTicks(pids) {
+  const ticks = new Map();
+  for (const pid of pids) {
+    const fields = await statFields(pid);
+    if (fields) ticks.set(pid, Number(fields[11]) + Number(fields[12]));
   }
+  return ticks;
 }
 
-async function oneStart(measureMore) {
+async function firstHandle(wd) {
+  return until(async () => (await wd.handles())[0], "the reference's view");
+}
+
+async function mainHandle(wd) {
+  return until(async () => (await wd.handleOf("main")) || undefined, "the bar page");
+}
+
+// Both are timed alike: from just before the driver is asked for a session (it starts the program then)
+// to the end of the page's load event, on the page's own clock.
+async function timedStart({ program, browserName, args, findHandle, measureMore }) {
   const home = await makeHome();
-  const started = Date.now();
-  const wd = await WebDriver.start({ binary, args: ["--automation"], env: home.env });
+  const wd = await WebDriver.start({ binary: program, args, env: home.env, browserName });
   try {
-    await wd.switchTo(await mainHandle(wd));
+    await wd.switchTo(await findHandle(wd));
     const loaded = await wd.evaluate(`
       if (document.readyState !== "complete") await new Promise((r) => window.addEventListener("load", r, { once: true }));
       const [navigation] = performance.getEntriesByType("navigation");
       return performance.timeOrigin + navigation.loadEventEnd;`);
-    // Spawn time: the driver starts the program as the session request arrives; measured from just before it.
     const result = { loadedMs: loaded.ok - wd.requestedAt };
     if (measureMore) {
       const trips = await wd.evaluate(`
@@ -74,7 +106,6 @@ async function oneStart(measureMore) {
         return { blocks, mean: (performance.now() - started) / ${ROUND_TRIPS} };`);
       result.roundTrips = trips.ok;
     }
-    result.sessionMs = Date.now() - started;
     return result;
   } finally {
     await wd.quit();
@@ -82,56 +113,170 @@ async function oneStart(measureMore) {
   }
 }
 
-// The program as a user starts it (no automation): memory once its set-up step has run and its pages
-// have settled.
-async function memoryOfPlainStart() {
+const programStart = (measureMore) =>
+  timedStart({ program: binary, browserName: "Nivolet", args: ["--automation"], findHandle: mainHandle, measureMore });
+const referenceStart = () =>
+  timedStart({ program: reference, browserName: "Reference", args: ["--automation"], findHandle: firstHandle });
+
+async function startBanner(home) {
+  const logs = `${home.dataFolder}/logs`;
+  for (const file of await readdir(logs).catch(() => [])) {
+    if ((await readFile(`${logs}/${file}`, "utf8")).includes("started ===")) return true;
+  }
+  return false;
+}
+
+// The processes of a started family once it is ready and has settled; libraries shared with other
+// processes count only partly in PSS, so each is measured with nothing else of the engine running.
+async function settledMemory(child, ready) {
+  await until(ready, "ready to measure");
+  await pause(SETTLE_MS);
+  const processes = [];
+  for (const pid of await family(child.pid)) processes.push(await processInfo(pid));
+  return { processes, pssKiB: processes.reduce((sum, p) => sum + p.pssKiB, 0) };
+}
+
+async function ended(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  child.kill();
+  await exited;
+}
+
+async function programMemory() {
   const home = await makeHome();
   const program = startPlain(home);
   try {
-    await until(async () => {
-      const logs = `${home.dataFolder}/logs`;
-      for (const file of await readdir(logs).catch(() => [])) {
-        if ((await readFile(`${logs}/${file}`, "utf8")).includes("started ===")) return true;
-      }
-      return false;
-    }, "the start banner");
-    await new Promise((r) => setTimeout(r, SETTLE_MS));
-    const processes = [await processInfo(program.child.pid)];
-    for (const pid of await descendants(program.child.pid)) processes.push(await processInfo(pid));
-    const ours = new Set(processes.map((p) => p.pid));
-    const others = [];
-    for (const entry of await readdir("/proc")) {
-      if (!/^\d+$/.test(entry) || ours.has(Number(entry))) continue;
-      const name = (await readFile(`/proc/${entry}/comm`, "utf8").catch(() => "")).trim();
-      if (/^(WebKitWebProces|WebKitNetworkPr|nivolet|chromium)/.test(name)) others.push(name);
-    }
-    return { processes, others };
+    return await settledMemory(program.child, () => startBanner(home));
   } finally {
-    program.child.kill();
-    await program.exited;
+    await ended(program.child);
     await home.remove();
   }
 }
 
-const loads = [];
+async function referenceMemory() {
+  const home = await makeHome();
+  const child = spawn(reference, ["--views", "3"], { env: home.env, stdio: ["ignore", "pipe", "ignore"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => { output += chunk; });
+  try {
+    return await settledMemory(child, async () => output.includes("loaded 3"));
+  } finally {
+    await ended(child);
+    await home.remove();
+  }
+}
+
+async function clientCount(env) {
+  return new Promise((resolve) => {
+    execFile("xprop", ["-root", "_NET_CLIENT_LIST"], { env }, (error, stdout) =>
+      resolve(error ? 0 : (stdout.match(/0x[0-9a-f]+/g) ?? []).length));
+  });
+}
+
+async function logText(home) {
+  const logs = `${home.dataFolder}/logs`;
+  const texts = [];
+  for (const file of await readdir(logs).catch(() => [])) texts.push(await readFile(`${logs}/${file}`, "utf8"));
+  return texts.join("");
+}
+
+// The program idling on a desktop with a window manager: three bars showing every window (20 listed
+// windows of other programs), measured between their polls for IDLE_SECONDS.
+async function idleCpu() {
+  const home = await makeHome();
+  const manager = await startWindowManager(home.env);
+  const windows = [];
+  try {
+    for (let i = 0; i < LISTED_WINDOWS; i += 1) {
+      windows.push(spawn("xlogo", ["-geometry", "120x80"], { env: home.env, stdio: "ignore" }));
+    }
+    await until(async () => (await clientCount(home.env)) >= LISTED_WINDOWS, "the listed windows");
+
+    const seeding = await WebDriver.start({ binary, args: ["--automation"], env: home.env });
+    try {
+      await seeding.switchTo(await mainHandle(seeding));
+      await seeding.evaluate(`
+        localStorage.setItem("qv.mode", "all");
+        localStorage.setItem("qv.bars", JSON.stringify(${JSON.stringify(FURTHER_BARS)}));`);
+    } finally {
+      await seeding.quit();
+    }
+
+    const program = startPlain(home);
+    try {
+      const labels = ["main", ...FURTHER_BARS];
+      await until(async () => {
+        const text = await logText(home);
+        return labels.every((label) => text.includes(`[${label}] bar ready`));
+      }, "three bars started");
+      await pause(SETTLE_MS);
+      const pids = await family(program.child.pid);
+      const before = await cpuTicks(pids);
+      await pause(IDLE_SECONDS * 1000);
+      const after = await cpuTicks(pids);
+      const perProcess = [];
+      for (const pid of pids) {
+        const used = (after.get(pid) ?? 0) - (before.get(pid) ?? 0);
+        const name = (await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "?")).trim();
+        perProcess.push({ pid, name, msPerMinute: (used * 1000) / TICKS_PER_SECOND / (IDLE_SECONDS / 60) });
+      }
+      return perProcess;
+    } finally {
+      await ended(program.child);
+    }
+  } finally {
+    for (const window of windows) window.kill();
+    await manager.stop();
+    await home.remove();
+  }
+}
+
+const load = async () => (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
+
+console.log(`load average at the start: ${await load()} (${(await readFile("/proc/cpuinfo", "utf8")).match(/^processor/gm).length} processors)`);
+// Alternating, so that both see the same load.
+const programLoads = [];
+const referenceLoads = [];
 let detail;
 for (let run = 0; run < STARTS; run += 1) {
-  const result = await oneStart(run === STARTS - 1);
-  loads.push(result.loadedMs);
+  referenceLoads.push((await referenceStart()).loadedMs);
+  const result = await programStart(run === STARTS - 1);
+  programLoads.push(result.loadedMs);
   if (result.roundTrips) detail = result;
 }
-const { processes, others } = await memoryOfPlainStart();
-const pss = processes.reduce((sum, p) => sum + p.pssKiB, 0);
-const rss = processes.reduce((sum, p) => sum + p.rssKiB, 0);
-console.log(`spawn to bar page loaded: median ${median(loads).toFixed(0)} ms over ${STARTS} starts ` +
-  `(${loads.map((v) => v.toFixed(0)).join(", ")} ms); goal < 700 ms`);
+const programMemories = [];
+const referenceMemories = [];
+for (let run = 0; run < MEMORY_RUNS; run += 1) {
+  referenceMemories.push(await referenceMemory());
+  programMemories.push(await programMemory());
+}
+const idle = IDLE_SECONDS > 0 ? await idleCpu() : null;
+
+const startRatio = median(programLoads) / median(referenceLoads);
+console.log(`spawn to first page loaded, median over ${STARTS} starts each:`);
+console.log(`  program (bar page):      ${median(programLoads).toFixed(0)} ms (${list(programLoads)} ms)`);
+console.log(`  reference (one view):    ${median(referenceLoads).toFixed(0)} ms (${list(referenceLoads)} ms)`);
+console.log(`  ratio ${startRatio.toFixed(2)} (goal ≤ ${START_GOAL.toFixed(2)})`);
 console.log(`command round trip (app_version, ${ROUND_TRIPS} sequential, timed in blocks of ${BLOCK}): ` +
   `median ${median(detail.roundTrips.blocks).toFixed(3)} ms, p95 ${percentile(detail.roundTrips.blocks, 0.95).toFixed(3)} ms, ` +
   `mean ${detail.roundTrips.mean.toFixed(3)} ms; goal median < 1 ms`);
-console.log(`resident memory of the program with its three windows (main, settings, update): ` +
-  `${(pss / 1024).toFixed(1)} MB PSS (${(rss / 1024).toFixed(1)} MB RSS); goal < 200 MB PSS`);
-for (const p of processes) {
-  console.log(`  ${p.name} (${p.pid}): ${(p.pssKiB / 1024).toFixed(1)} MB PSS, ${(p.rssKiB / 1024).toFixed(1)} MB RSS`);
+
+const medianRun = (runs) => [...runs].sort((a, b) => a.pssKiB - b.pssKiB)[Math.floor(runs.length / 2)];
+const programMedian = medianRun(programMemories);
+const referenceMedian = medianRun(referenceMemories);
+const memoryRatio = programMedian.pssKiB / referenceMedian.pssKiB;
+console.log(`memory (PSS) with three windows, median over ${MEMORY_RUNS} starts each:`);
+console.log(`  program (main, settings, update): ${mb(programMedian.pssKiB)} MB (${list(programMemories.map((m) => m.pssKiB / 1024), 1)} MB)`);
+for (const p of programMedian.processes) console.log(`    ${p.name}: ${mb(p.pssKiB)} MB PSS, ${mb(p.rssKiB)} MB RSS`);
+console.log(`  reference (three views):          ${mb(referenceMedian.pssKiB)} MB (${list(referenceMemories.map((m) => m.pssKiB / 1024), 1)} MB)`);
+for (const p of referenceMedian.processes) console.log(`    ${p.name}: ${mb(p.pssKiB)} MB PSS, ${mb(p.rssKiB)} MB RSS`);
+console.log(`  ratio ${memoryRatio.toFixed(2)} (goal ≤ ${MEMORY_GOAL.toFixed(2)})`);
+
+if (idle) {
+  const total = idle.reduce((sum, p) => sum + p.msPerMinute, 0);
+  console.log(`idle with three bars and ${LISTED_WINDOWS} listed windows, over ${IDLE_SECONDS} s: ` +
+    `${total.toFixed(0)} ms of processor time per minute`);
+  for (const p of idle) console.log(`    ${p.name}: ${p.msPerMinute.toFixed(0)} ms per minute`);
 }
-// Libraries shared with other processes count only partly in PSS, so others running lower the figure.
-if (others.length) console.log(`  note: ${others.length} other web-engine processes were running, sharing libraries`);
+console.log(`load average at the end: ${await load()}`);

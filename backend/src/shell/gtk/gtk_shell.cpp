@@ -18,6 +18,7 @@
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/bridge_responder.h"
 #include "shell/gtk/page_scripts.h"
+#include "shell/gtk/scoped_environment.h"
 #include "shell/gtk/status_tray_icon.h"
 #include "shell/gtk/web_window.h"
 #include "shell/linux/xdg_autostart.h"
@@ -36,6 +37,10 @@ constexpr std::string_view kCloseRequested = "window:close-requested";
 constexpr std::string_view kMoved = "window:moved";
 constexpr std::string_view kResized = "window:resized";
 constexpr std::string_view kFocusChanged = "window:focus-changed";
+// With the DMA-BUF renderer off, the engine only hands the render device on to web processes that composite
+// nothing; named here, it is not looked up through a GL display of this process.
+constexpr std::string_view kRenderDeviceVariable = "WEBKIT_WEB_RENDER_DEVICE_FILE";
+constexpr std::string_view kRenderDevice = "/dev/dri/renderD128";
 
 // An asset path ("index.html", "/settings.html?x") or an address of our own scheme.
 ShellResult<std::string> own_page_address(const std::string& url) {
@@ -150,6 +155,9 @@ ShellResult<std::unique_ptr<GtkShell>> GtkShell::build(config::AppContext contex
     gdk_set_allowed_backends("x11");
     // Our views are never composited, so the engine's DMA-BUF renderer only costs the program memory.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    // Nothing of ours draws with GL, yet GDK would look for GL visuals as the display opens and so load
+    // the GL driver into this process.
+    const ScopedEnvironment no_gl_visuals("GDK_GL", "disable");
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected("running the application failed: cannot open display");
     return std::unique_ptr<GtkShell>(new GtkShell(std::move(context), std::move(setup), files));
@@ -172,7 +180,8 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
                                                                std::string(config::kProductName),
                                                                own_executable(), setup_.autostart.arguments)),
       router_(context_.capability, *this, *autostart_, *this),
-      main_thread_(std::this_thread::get_id()) {
+      main_thread_(std::this_thread::get_id()),
+      render_device_named_(std::string(kRenderDeviceVariable), std::string(kRenderDevice)) {
     anchor_->shell = this;
     window_state_.load();
     // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
@@ -385,6 +394,8 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
     windows_.emplace(options.label, std::move(record));
     if (options.visible) gtk_widget_show(window);
     webkit_web_view_load_uri(w->view, address.c_str());
+    // The first load has started the web process, and the engine has taken the device.
+    render_device_named_.reset();
     return {};
 }
 

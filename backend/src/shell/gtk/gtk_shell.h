@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "shell/application.h"
 #include "shell/exit_latch.h"
+#include "shell/gtk/scoped_environment.h"
 #include "shell/page_services.h"
 #include "shell/shell.h"
 #include "shell/url_opener.h"
@@ -147,6 +148,8 @@ private:
     std::atomic<bool> loop_running_{false};
     std::atomic<bool> loop_ended_{false};
     std::thread::id main_thread_;
+    // Until the first page load has started the web process.
+    ScopedEnvironment render_device_named_;
 
     WebKitWebContext* page_context_ = nullptr;
     WebKitSettings* page_settings_ = nullptr;

@@ -5,7 +5,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -134,6 +136,25 @@ TEST_F(GtkShellTest, OurPagesLoadTheirModulesThroughTheSchemeAndCarryTheBridge) 
     EXPECT_EQ(events[0].kind, RunEvent::Kind::exit_requested);
     EXPECT_EQ(events[0].code, 0);
     EXPECT_EQ(events[1].kind, RunEvent::Kind::exit);
+}
+
+// Nothing is composited, so the program's own process loads no GL driver; what it set for that in the
+// environment is gone again before it starts anything.
+TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmentAsItWas) {
+    build({page_window("main", "index.html"), page_window("hidden", "/index.html", false)}, {});
+    on_call = [this](const Call&) {
+        if (calls_of("fixture_report").size() == 2) shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(calls_of("fixture_report").size(), 2u);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        for (const char* driver : {"libLLVM", "_dri.so", "libgallium", "libEGL_mesa", "libGLX_mesa"})
+            EXPECT_EQ(line.find(driver), std::string::npos) << line;
+    }
+    EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+    EXPECT_EQ(std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE"), nullptr);
 }
 
 TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndEveryNavigationGoesThroughItsHook) {
