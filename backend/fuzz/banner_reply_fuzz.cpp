@@ -38,8 +38,8 @@ std::optional<shell::WindowOptions> offered_window(std::string_view body) {
     options.height = member_or<double>(reply, "height", &json::is_number, online::kDefaultBannerHeight);
     options.always_on_top = member_or<bool>(reply, "always_on_top", &json::is_boolean, true);
     const auto position = member_or<std::string>(reply, "position", &json::is_string, "center");
-    std::tie(options.x, options.y) = online::banner_position(
-        shell::MonitorGeometry{0, 0, 1920, 1080, 1.5}, position, *options.width, *options.height);
+    std::tie(options.x, options.y) = online::banner_position(shell::MonitorGeometry{0, 0, 1920, 1080, 1.5},
+                                                             position, *options.width, *options.height);
     return options;
 }
 
@@ -60,10 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::sim::SimMessages messages;
     auto http = std::make_shared<fuzz::ScriptedHttp>();
     http->answer(platform::HttpResponse{200, std::string(body)});
-    online::OnlinePlatform platform{http,         crypto,   files,
-                                    folders,      processes, system_info,
-                                    messages,     {"https://services.nivolet.invalid",
-                                                   "nvk_fuzz0000000000000000000000000000000", "app_0123456789abcdef"},
+    online::OnlinePlatform platform{http,
+                                    crypto,
+                                    files,
+                                    folders,
+                                    processes,
+                                    system_info,
+                                    messages,
+                                    {"https://services.nivolet.invalid",
+                                     "nvk_fuzz0000000000000000000000000000000", "app_0123456789abcdef"},
                                     online::Deadlines{}};
     platform.start_thread = [](std::function<void()> work) { work(); };
     shell::fake::FakeShell shell;
@@ -72,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     online::request_ad_once(platform, shell, "client");
     shell.drain_main_thread();
 
-    const auto marker = data::app_data_dir(platform.data_folder()) / std::string(online::kAdRequestedFileName);
+    const auto marker =
+        data::app_data_dir(platform.data_folder()) / std::string(online::kAdRequestedFileName);
     fuzz::check(files.contents(marker) == "1", "the marker holds 1", body);
     fuzz::check(http->sent().size() == 1, "the offer is asked for once", body);
     const auto offered = fuzz::offered_window(body);

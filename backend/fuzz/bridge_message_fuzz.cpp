@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input as an error text: bad bytes are replaced, good text arrives unchanged.
     const std::string envelope = shell::reply_envelope(std::unexpected(std::string(text)));
     const auto parsed = nlohmann::json::parse(envelope, nullptr, false);
-    fuzz::check(!parsed.is_discarded() && parsed.is_object() && parsed.size() == 1 && parsed.contains("err") &&
-                    parsed["err"].is_string(),
+    fuzz::check(!parsed.is_discarded() && parsed.is_object() && parsed.size() == 1 &&
+                    parsed.contains("err") && parsed["err"].is_string(),
                 "any error text gives an err envelope", envelope);
     if (platform::is_valid_utf8(text)) {
         fuzz::check(parsed["err"] == std::string(text), "a valid error text arrives unchanged", envelope);

@@ -17,6 +17,7 @@
 #include "lib/text/whitespace.h"
 #include "logger/log_line.h"
 #include "logger/log_retention.h"
+#include "logger/log_writer.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_known_folders.h"
 #include "platform/sim/sim_messages.h"
@@ -49,8 +50,7 @@ void check_trimming(std::string_view text) {
     const std::string_view trimmed = text::trim_unicode_whitespace(text);
     const std::size_t begin = trimmed.empty() ? 0 : static_cast<std::size_t>(trimmed.data() - text.data());
     check(begin + trimmed.size() <= text.size(), "trimming keeps a part of the text");
-    check(all_whitespace(text.substr(0, begin)) &&
-              all_whitespace(text.substr(begin + trimmed.size())),
+    check(all_whitespace(text.substr(0, begin)) && all_whitespace(text.substr(begin + trimmed.size())),
           "trimming removes only valid white space", text);
     if (platform::is_valid_utf8(text)) {
         check(trimmed == trimmed_through_utf16(text), "trimming removes all the white space around the text",
@@ -117,8 +117,15 @@ void check_data_files(std::string_view content) {
     platform::sim::SimProcesses processes;
     platform::sim::SimSystemInfo system_info;
     platform::sim::SimMessages messages;
-    const online::OnlinePlatform platform{std::make_shared<ScriptedHttp>(), crypto, world.files, world.folders,
-                                          processes, system_info, messages, {}, {}};
+    const online::OnlinePlatform platform{std::make_shared<ScriptedHttp>(),
+                                          crypto,
+                                          world.files,
+                                          world.folders,
+                                          processes,
+                                          system_info,
+                                          messages,
+                                          {},
+                                          {}};
     const online::Telemetry telemetry(platform);
     const std::string trimmed = utf8 ? trimmed_through_utf16(content) : std::string();
     const std::string consent = telemetry.telemetry_status();
@@ -132,7 +139,8 @@ void check_data_files(std::string_view content) {
     if (utf8 && !trimmed.empty()) {
         check(!id.created && id.id == trimmed, "a kept client id is used trimmed", content);
     } else {
-        check(id.created && is_uuid_v4(id.id), "a missing or bad client id is replaced by a new one", content);
+        check(id.created && is_uuid_v4(id.id), "a missing or bad client id is replaced by a new one",
+              content);
         check(telemetry.get_or_create_client_id().id == id.id, "the new client id is kept", content);
     }
 }

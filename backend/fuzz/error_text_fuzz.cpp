@@ -27,7 +27,8 @@ void check_win32_text(platform::MessageApi& messages, std::uint32_t code, std::s
     const std::string text = errors::win32_error_text(messages, platform::OsError{code});
     const std::uint32_t result = errors::result_code_of(platform::OsError{code});
     const bool positive = static_cast<std::int32_t>(code) > 0;
-    check(result == (positive ? 0x80070000 | (code & 0xFFFF) : code), "the result code follows the code", text);
+    check(result == (positive ? 0x80070000 | (code & 0xFFFF) : code), "the result code follows the code",
+          text);
     check(platform::is_valid_utf8(text), "a Win32 error text is valid UTF-8", input);
     const std::string code_form = fmt::format("0x{:08X}", result);
     if (text == code_form) return;
@@ -37,8 +38,8 @@ void check_win32_text(platform::MessageApi& messages, std::uint32_t code, std::s
     const std::string_view message = std::string_view(text).substr(0, text.size() - suffix.size());
     check(!ends_with_trailing_space(message), "the message has no trailing white space", text);
     const bool nt = (result & kNtBit) != 0;
-    const auto source = messages.format_message(nt ? result & ~kNtBit : result,
-                                                nt ? platform::MessageTable::nt : platform::MessageTable::system);
+    const auto source = messages.format_message(
+        nt ? result & ~kNtBit : result, nt ? platform::MessageTable::nt : platform::MessageTable::system);
     check(source.has_value() && platform::utf16_to_utf8_lossy(*source).starts_with(message),
           "the message is the table's text for the result code", text);
 }
@@ -92,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view input = fuzz::input_text(data, size);
     fuzz::check_win32_text(messages, code, input);
-    const auto io_error = (flags & fuzz::kWithOsCode) ? platform::IoError::os(code)
-                                                      : platform::IoError::described(platform::utf16_to_utf8_lossy(text));
+    const auto io_error = (flags & fuzz::kWithOsCode)
+                              ? platform::IoError::os(code)
+                              : platform::IoError::described(platform::utf16_to_utf8_lossy(text));
     fuzz::check_io_text(messages, io_error, input);
     return 0;
 }

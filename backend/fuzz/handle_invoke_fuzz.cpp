@@ -17,15 +17,15 @@
 #include <set>
 
 #include "config/identity.h"
+#include "harness/command_world.h"
+#include "harness/fuzz_check.h"
+#include "harness/reply_checks.h"
 #include "lib/app/command_table.h"
 #include "lib/data/registered_file.h"
 #include "lib/online/telemetry.h"
 #include "logger/log_line.h"
 #include "logger/log_writer.h"
-#include "harness/command_world.h"
-#include "harness/fuzz_check.h"
 #include "support/recording_responder.h"
-#include "harness/reply_checks.h"
 
 namespace nivolet::fuzz {
 namespace {
@@ -37,13 +37,19 @@ constexpr unsigned kFileOperations = 7;
 // The keys each command reads from the payload, in decoding order.
 const std::map<std::string_view, std::set<std::string_view>>& argument_keys() {
     static const std::map<std::string_view, std::set<std::string_view>> keys{
-        {"get_window_rect", {"hwnd"}},   {"attach_below", {"target", "sizeMode", "align"}},
+        {"get_window_rect", {"hwnd"}},
+        {"attach_below", {"target", "sizeMode", "align"}},
         {"follow_below", {"target", "sizeMode", "align"}},
-        {"dock_side", {"mode"}},         {"get_icon", {"path"}},
-        {"close_window", {"hwnd"}},      {"minimize_window", {"hwnd"}},
-        {"minimize_others", {"keep"}},   {"show_tab_menu", {"path", "items"}},
-        {"log_event", {"level", "msg"}}, {"set_registered", {"data"}},
-        {"set_run_as_admin", {"enabled"}}, {"download_install", {"url", "sha256"}},
+        {"dock_side", {"mode"}},
+        {"get_icon", {"path"}},
+        {"close_window", {"hwnd"}},
+        {"minimize_window", {"hwnd"}},
+        {"minimize_others", {"keep"}},
+        {"show_tab_menu", {"path", "items"}},
+        {"log_event", {"level", "msg"}},
+        {"set_registered", {"data"}},
+        {"set_run_as_admin", {"enabled"}},
+        {"download_install", {"url", "sha256"}},
         {"set_telemetry", {"enabled"}},
     };
     return keys;
@@ -51,17 +57,18 @@ const std::map<std::string_view, std::set<std::string_view>>& argument_keys() {
 
 // The commands with no error of their own: they fail only when an argument cannot be decoded.
 const std::set<std::string_view> kNeverFail{
-    "list_windows", "get_window_rect", "get_icon",    "minimize_window",     "minimize_others",
-    "log_event",    "open_logs",       "get_registered", "system_load",      "run_as_admin_status",
+    "list_windows", "get_window_rect", "get_icon",         "minimize_window", "minimize_others",
+    "log_event",    "open_logs",       "get_registered",   "system_load",     "run_as_admin_status",
     "app_version",  "set_telemetry",   "telemetry_status",
 };
 
 // The plain actions: null on success.
 const std::set<std::string_view> kAnswersNull{
-    "set_no_activate", "allow_shutdown_close", "dock_side",        "reserve_if_docked", "begin_bar_drag",
-    "bar_drag_move",   "collapse_self",        "close_window",     "minimize_window",   "minimize_others",
-    "show_tab_menu",   "log_event",            "open_logs",        "set_registered",    "set_run_as_admin",
-    "relaunch_as_admin", "download_install",   "set_telemetry",
+    "set_no_activate",  "allow_shutdown_close", "dock_side",        "reserve_if_docked",
+    "begin_bar_drag",   "bar_drag_move",        "collapse_self",    "close_window",
+    "minimize_window",  "minimize_others",      "show_tab_menu",    "log_event",
+    "open_logs",        "set_registered",       "set_run_as_admin", "relaunch_as_admin",
+    "download_install", "set_telemetry",
 };
 
 bool is_rect(const ordered_json& value) {
@@ -104,8 +111,8 @@ void check_success_form(std::string_view command, const ordered_json& value) {
     } else if (command == "attach_below" || command == "follow_below") {
         check(is_rect(value), "placement answers the target's WindowRect", detail);
     } else if (command == "get_icon") {
-        check(value.is_null() || (value.is_string() &&
-                                  value.get<std::string>().starts_with("data:image/png;base64,")),
+        check(value.is_null() ||
+                  (value.is_string() && value.get<std::string>().starts_with("data:image/png;base64,")),
               "get_icon answers a PNG data URL or null", detail);
     } else if (command == "get_registered") {
         check(value.is_string(), "get_registered answers text", detail);
@@ -259,8 +266,8 @@ private:
         if (command == "set_registered" && !files_failing_) {
             known_["get_registered"] = payload["data"].get<std::string>();
         } else if (command == "set_telemetry" && !files_failing_) {
-            known_["telemetry_status"] =
-                std::string(payload["enabled"].get<bool>() ? online::kConsentGranted : online::kConsentDenied);
+            known_["telemetry_status"] = std::string(payload["enabled"].get<bool>() ? online::kConsentGranted
+                                                                                    : online::kConsentDenied);
         } else if (const auto known = known_.find(command); known != known_.end()) {
             check(*reply == known->second, "a command answers what an earlier one stored",
                   command + " answered " + reply->dump() + ", stored " + known->second.dump());

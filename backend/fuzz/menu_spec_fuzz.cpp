@@ -23,7 +23,8 @@ bool is_refusal(const std::string& description) {
 bool is_i64(const json& value) {
     return value.is_number_integer() &&
            (!value.is_number_unsigned() ||
-            value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+            value.get<std::uint64_t>() <=
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
 }
 
 void check_scalar_readers(const json& value) {
@@ -50,7 +51,9 @@ json as_object(const windows::MenuSpec& spec) {
     return {{"label", spec.label}, {"args", spec.args}, {"admin", spec.admin}, {"sep", spec.sep}};
 }
 
-json as_array(const windows::MenuSpec& spec) { return json::array({spec.label, spec.args, spec.admin, spec.sep}); }
+json as_array(const windows::MenuSpec& spec) {
+    return json::array({spec.label, spec.args, spec.admin, spec.sep});
+}
 
 void check_menu_items(const json& value) {
     const auto items = windows::read_menu_spec_list(value);

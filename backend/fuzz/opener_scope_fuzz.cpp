@@ -86,11 +86,17 @@ void check_banner_navigation(std::string_view url) {
     check(allowed == !(closes || click_through), "the banner refuses exactly its close address and clicks",
           url);
     const auto operations = shell.operations();
-    const bool closed = std::find(operations.begin(), operations.end(), "close ad_banner") != operations.end();
+    const bool closed =
+        std::find(operations.begin(), operations.end(), "close ad_banner") != operations.end();
     check(closed == !allowed, "a refused navigation closes the banner", url);
     const bool opens = click_through && platform::parse_web_address(url).has_value();
-    check(shell.opened_urls() == (opens ? std::vector<std::string>{std::string(url)} : std::vector<std::string>{}),
-          "only a click-through to a web address is opened, unchanged", url);
+    const bool asked =
+        std::find(operations.begin(), operations.end(), "open_url " + std::string(url)) != operations.end();
+    check(asked == opens, "only a click-through to a web address is handed to the opener, unchanged", url);
+    // The shell's opener then applies its scope.
+    check(shell.opened_urls() == (opens && in_scope(url) ? std::vector<std::string>{std::string(url)}
+                                                         : std::vector<std::string>{}),
+          "what the banner opens is opened only within the opener's scope", url);
 }
 
 }  // namespace

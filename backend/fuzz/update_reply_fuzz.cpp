@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(!reply && reply.error().starts_with("Failed to read JSON: "),
                     "a body that is not JSON fails with the read failure's text", body);
     } else {
-        const bool refused_as_too_deep = !reply && reply.error().starts_with("Failed to read JSON") &&
-                                         depth_of(expected) > kOfferDepth;
-        fuzz::check((reply && *reply == expected) || refused_as_too_deep, "a JSON body is the reply unchanged",
-                    body);
+        const bool refused_as_too_deep =
+            !reply && reply.error().starts_with("Failed to read JSON") && depth_of(expected) > kOfferDepth;
+        fuzz::check((reply && *reply == expected) || refused_as_too_deep,
+                    "a JSON body is the reply unchanged", body);
     }
     fuzz::check_reply_envelope(reply);
     return 0;

@@ -36,7 +36,8 @@ void check_utf8_input(std::string_view bytes) {
         check(back == bytes, "valid UTF-8 round-trips unchanged", bytes);
         check(units.size() <= bytes.size(), "UTF-16 of valid UTF-8 is never longer in units", bytes);
     } else {
-        check(units.find(kReplacement16) != std::u16string::npos && back.find(kReplacement8) != std::string::npos,
+        check(units.find(kReplacement16) != std::u16string::npos &&
+                  back.find(kReplacement8) != std::string::npos,
               "invalid UTF-8 is replaced by U+FFFD", bytes);
     }
     check(platform::path_to_utf8_lossy(platform::path_from_utf8(back)) == back,
@@ -47,10 +48,12 @@ void check_utf16_input(std::u16string_view units) {
     const std::string lossy = platform::utf16_to_utf8_lossy(units);
     check(platform::is_valid_utf8(lossy), "UTF-16 converts to valid UTF-8");
     const auto strict = platform::utf16_to_utf8_strict(units);
-    check(strict.has_value() == !has_unpaired_surrogate(units), "only unpaired surrogates are refused", lossy);
+    check(strict.has_value() == !has_unpaired_surrogate(units), "only unpaired surrogates are refused",
+          lossy);
     if (strict) {
         check(*strict == lossy, "well-formed UTF-16 converts the same either way", lossy);
-        check(platform::utf8_to_utf16_lossy(*strict) == units, "well-formed UTF-16 round-trips unchanged", lossy);
+        check(platform::utf8_to_utf16_lossy(*strict) == units, "well-formed UTF-16 round-trips unchanged",
+              lossy);
     } else {
         check(lossy.find(kReplacement8) != std::string::npos, "an unpaired surrogate becomes U+FFFD", lossy);
     }

@@ -22,7 +22,8 @@ bool same(const platform::WebAddress& a, const platform::WebAddress& b) {
 void check_address(std::string_view text) {
     const auto address = platform::parse_web_address(text);
     if (!address) return;
-    check(address->scheme == "http" || address->scheme == "https", "only http and https addresses parse", text);
+    check(address->scheme == "http" || address->scheme == "https", "only http and https addresses parse",
+          text);
     check(!address->host.empty() && address->port != 0, "an address has a host and a port", text);
     check(address->target.starts_with('/') && address->target.find('#') == std::string::npos,
           "the target is a path without fragment", text);

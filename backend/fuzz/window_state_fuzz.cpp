@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::MemoryFiles files;
     (void)files.create_dir_all("/data");
     (void)files.write_file(std::filesystem::path("/data") / shell::kDefaultStateFileName, text);
-    shell::WindowStateStore store(files, "/data", {shell::kStateSize | shell::kStatePosition, ".window-state.json",
-                                                   {"settings"}});
+    shell::WindowStateStore store(
+        files, "/data", {shell::kStateSize | shell::kStatePosition, ".window-state.json", {"settings"}});
     store.load();
     for (const auto& [label, record] : states) {
         const auto placement = store.placement_for(label);

@@ -1,9 +1,9 @@
 #include "harness/command_world.h"
 
+#include "config/identity.h"
 #include "lib/app/app_commands.h"
 #include "lib/app/app_platform_commands.h"
 #include "lib/windows/window_commands.h"
-#include "config/identity.h"
 #include "logger/log_writer.h"
 
 namespace nivolet::fuzz {
@@ -35,22 +35,23 @@ CommandWorld::CommandWorld() {
 
     desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
     desktop.add_monitor({{1920, 0, 3840, 1200}, {1920, 0, 3840, 1160}, 144});
-    shell.add_window("main", desktop.add_window({.title = u"bar",
-                                                 .rect = {100, 0, 1000, 36},
-                                                 .ex_style = kToolWindow,
-                                                 .pid = kBarPid}));
-    shell.add_window("settings", desktop.add_window({.title = u"settings",
-                                                     .rect = {200, 200, 900, 800},
-                                                     .visible = false,
-                                                     .pid = kBarPid}));
+    shell.add_window(
+        "main", desktop.add_window(
+                    {.title = u"bar", .rect = {100, 0, 1000, 36}, .ex_style = kToolWindow, .pid = kBarPid}));
+    shell.add_window(
+        "settings",
+        desktop.add_window(
+            {.title = u"settings", .rect = {200, 200, 900, 800}, .visible = false, .pid = kBarPid}));
     shell.add_window("orphan", 0x5151);
     processes.add_process(kBarPid, {u"/apps/Nivolet.exe"});
     processes.add_process(kProgramPid, {u"/apps/edit.exe"});
     processes.add_process(kRefusedPid, {u"/apps/admin\xD800.exe", false});
     processes.set_current_process_id(kBarPid);
     processes.set_module_file_name("/apps/Nivolet.exe");
-    desktop.add_window({.title = u"Edit \xD83D\xDE00", .rect = {0, 0, 300, 200}, .frame = {7, 0, 7, 7}, .pid = kProgramPid});
-    desktop.add_window({.title = u"Bad \xDC00 title", .rect = {-8, 10, 400, 310}, .maximized = true, .pid = kProgramPid});
+    desktop.add_window(
+        {.title = u"Edit \xD83D\xDE00", .rect = {0, 0, 300, 200}, .frame = {7, 0, 7, 7}, .pid = kProgramPid});
+    desktop.add_window(
+        {.title = u"Bad \xDC00 title", .rect = {-8, 10, 400, 310}, .maximized = true, .pid = kProgramPid});
     desktop.add_window({.title = u"Admin", .rect = {1950, 50, 2600, 700}, .pid = kRefusedPid});
     icons.add_file_icon(kProgramPath, platform::sim::SimIcon{2, 2, std::vector<std::uint8_t>(16, 0x7F)});
     menus.on_track([this](const std::vector<platform::sim::SimMenuItem>&) { return menu_choice_; });
@@ -58,15 +59,21 @@ CommandWorld::CommandWorld() {
     app::provide_app_commands(dispatcher);
     app::provide_app_platform_commands(
         dispatcher, {folders, files, messages, system_info, registry, processes, file_manager});
-    windows::WindowPlatform window_platform{desktop, desktop, desktop,   desktop, menus,
+    windows::WindowPlatform window_platform{desktop, desktop, desktop,   desktop,  menus,
                                             icons,   desktop, processes, messages, clock};
     window_platform.start_thread = run_now;
     windows::provide_window_commands(dispatcher, window_platform, tables);
-    online::OnlinePlatform online_platform{http,        crypto,   files,
-                                           folders,     processes, system_info,
-                                           messages,    {"https://services.nivolet.invalid",
-                                                         "nvk_fuzz0000000000000000000000000000000", "app_0123456789abcdef"},
-                                           online::Deadlines{}};
+    online::OnlinePlatform online_platform{
+        http,
+        crypto,
+        files,
+        folders,
+        processes,
+        system_info,
+        messages,
+        {"https://services.nivolet.invalid", "nvk_fuzz0000000000000000000000000000000",
+         "app_0123456789abcdef"},
+        online::Deadlines{}};
     online_platform.start_thread = run_now;
     online_ = std::make_unique<online::OnlineServices>(std::move(online_platform));
     online::provide_online_commands(dispatcher, *online_);

@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "harness/fuzz_crypto.h"
+#include "harness/memory_files.h"
+#include "harness/scripted_http.h"
 #include "lib/app/dispatcher.h"
 #include "lib/online/online_commands.h"
 #include "lib/windows/window_tables.h"
@@ -18,10 +21,7 @@
 #include "platform/sim/sim_registry.h"
 #include "platform/sim/sim_system_info.h"
 #include "shell/fake/fake_shell.h"
-#include "harness/fuzz_crypto.h"
-#include "harness/memory_files.h"
 #include "support/queued_runtime.h"
-#include "harness/scripted_http.h"
 
 namespace nivolet::fuzz {
 

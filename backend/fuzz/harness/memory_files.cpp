@@ -3,12 +3,13 @@
 namespace nivolet::fuzz {
 namespace {
 
-constexpr std::uint32_t kNoEntry = 2;    // ENOENT
+constexpr std::uint32_t kNoEntry = 2;     // ENOENT
 constexpr std::uint32_t kNotFolder = 20;  // ENOTDIR
 constexpr std::uint32_t kIsFolder = 21;   // EISDIR
 
 std::string key_of(const std::filesystem::path& path) {
-    std::string key = std::filesystem::path("/").concat(path.generic_string()).lexically_normal().generic_string();
+    std::string key =
+        std::filesystem::path("/").concat(path.generic_string()).lexically_normal().generic_string();
     while (key.size() > 1 && key.ends_with('/')) key.pop_back();
     return key;
 }
@@ -102,7 +103,8 @@ platform::IoResult<std::vector<platform::DirEntry>> MemoryFiles::read_dir(const 
     if (!folders_.contains(key)) return std::unexpected(platform::IoError::os(kNoEntry));
     std::vector<platform::DirEntry> entries;
     const auto add_if_child = [&](const std::string& name) {
-        if (name != "/" && parent_of(name) == key) entries.push_back({std::filesystem::path(name).filename()});
+        if (name != "/" && parent_of(name) == key)
+            entries.push_back({std::filesystem::path(name).filename()});
     };
     for (const auto& folder : folders_) add_if_child(folder);
     for (const auto& [file, bytes] : files_) add_if_child(file);

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "harness/fuzz_check.h"
 #include "shell/bridge_message.h"
 #include "shell/invoke.h"
-#include "harness/fuzz_check.h"
 
 namespace nivolet::fuzz {
 
