@@ -25,6 +25,7 @@
 #include "lib/online/telemetry.h"
 #include "logger/log_line.h"
 #include "logger/log_writer.h"
+#include "platform/utf.h"
 #include "support/recording_responder.h"
 
 namespace nivolet::fuzz {
@@ -196,7 +197,8 @@ private:
             known_.clear();
             files_failing_ = true;
         } else if (name == "@shell") {
-            world_.shell.fail(std::string(first), std::string(second));
+            // The shell's own descriptions of its failures are its own text, always UTF-8.
+            world_.shell.fail(std::string(first), platform::utf8_lossy(second));
         } else if (name == "@menu") {
             world_.choose_menu_item(static_cast<std::uint32_t>(number(first).value_or(0)));
         }

@@ -1,7 +1,8 @@
 // Addresses handed to the URL opener and navigations of the banner. The opener allows exactly the
 // mailto:, tel:, http:// and https:// addresses without control characters, whatever the case of their
-// scheme, and launches nothing else; the banner refuses its close address and click-throughs (closing
-// itself, and opening a click-through only when it is a web address) and allows every other navigation.
+// scheme (an address that is not UTF-8 may be refused all the same), and launches nothing else; the banner
+// refuses its close address and click-throughs (closing itself, and opening a click-through only when it is a
+// web address) and allows every other navigation.
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include "harness/fuzz_check.h"
 #include "lib/online/ad_banner.h"
 #include "platform/url.h"
+#include "platform/utf.h"
 #include "shell/fake/fake_shell.h"
 #include "shell/url_opener.h"
 
@@ -61,7 +63,11 @@ std::string with_scheme_case_flipped(std::string_view url) {
 
 void check_opener(std::string_view url) {
     const bool allowed = shell::opener_scope_allows(url, shell::default_opener_scope());
-    check(allowed == in_scope(url), "the opener allows exactly its four kinds of address", url);
+    if (platform::is_valid_utf8(url)) {
+        check(allowed == in_scope(url), "the opener allows exactly its four kinds of address", url);
+    } else {
+        check(!allowed || in_scope(url), "the opener allows nothing outside its four kinds of address", url);
+    }
     check(shell::opener_scope_allows(with_scheme_case_flipped(url), shell::default_opener_scope()) == allowed,
           "the case of the scheme does not matter", url);
     std::vector<std::string> launched;
@@ -94,8 +100,9 @@ void check_banner_navigation(std::string_view url) {
         std::find(operations.begin(), operations.end(), "open_url " + std::string(url)) != operations.end();
     check(asked == opens, "only a click-through to a web address is handed to the opener, unchanged", url);
     // The shell's opener then applies its scope.
-    check(shell.opened_urls() == (opens && in_scope(url) ? std::vector<std::string>{std::string(url)}
-                                                         : std::vector<std::string>{}),
+    check(shell.opened_urls() == (opens && shell::opener_scope_allows(url, shell::default_opener_scope())
+                                      ? std::vector<std::string>{std::string(url)}
+                                      : std::vector<std::string>{}),
           "what the banner opens is opened only within the opener's scope", url);
 }
 
