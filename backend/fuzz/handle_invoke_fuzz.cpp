@@ -6,7 +6,8 @@
 //   @fail <tab> OPERATION <tab> CODE          a file operation fails from now on
 //   @shell <tab> OPERATION <tab> TEXT         a shell operation fails from now on
 //   @menu <tab> ID                            the item the next tab menus answer
-//   @run                                      the task commands waiting so far run now
+//   @run                                      the task commands waiting so far run now (as they do
+//                                             before every other condition takes effect)
 // Each call of one of the 29 commands gets exactly one reply, a valid envelope of the form its command
 // answers; any other name is left to the shell, unanswered.
 
@@ -172,9 +173,9 @@ private:
         const std::string_view name = fields[0];
         const std::string_view first = fields.size() > 1 ? fields[1] : std::string_view{};
         const std::string_view second = fields.size() > 2 ? fields[2] : std::string_view{};
-        if (name == "@run") {
-            run_tasks();
-        } else if (name == "@http") {
+        // A changed condition holds for the calls that follow: the tasks waiting so far run before it.
+        if (name != "@menu") run_tasks();
+        if (name == "@http") {
             const int status = number(first).value_or(0);
             if (status == 0) {
                 world_.http->answer(std::unexpected("Couldn't connect to server"));
