@@ -18,6 +18,9 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxres-dev libxcb-randr0-dev libxcb-res0-dev
     # the pages' fonts: their Korean texts and the colour emoji of the settings page's delete mark
     fonts-nanum fonts-noto-color-emoji
+    # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes (older clangs cannot compile
+    # GCC 12's std::expected, so the newest clang Debian 12 carries)
+    clang-19 libclang-rt-19-dev
     # the Windows build and its tests under Wine
     g++-mingw-w64-x86-64-posix wine wine64
     # tests: display, window manager, tray host, WebDriver, browser, loopback HTTPS server

@@ -123,6 +123,13 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) append_utf8(out, next_utf8(bytes, i).value_or(kReplacement));
+    return out;
+}
+
 std::string path_to_utf8_lossy(const std::filesystem::path& path) {
 #ifdef _WIN32
     const std::wstring& native = path.native();

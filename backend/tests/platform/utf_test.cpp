@@ -31,5 +31,15 @@ TEST(Utf, ValidatesUtf8) {
     EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));
 }
 
+TEST(Utf, Utf8LossyKeepsValidTextAndReplacesEachIllFormedSequence) {
+    EXPECT_EQ(utf8_lossy("설정 \U0001F600"), "설정 \U0001F600");
+    EXPECT_EQ(utf8_lossy("a\xFF"
+                         "b"),
+              "a\uFFFDb");
+    EXPECT_EQ(utf8_lossy("\xE2\x82"), "\uFFFD");
+    EXPECT_EQ(utf8_lossy("\xC0\xAF"), "\uFFFD\uFFFD");
+    EXPECT_EQ(utf8_lossy(""), "");
+}
+
 }  // namespace
 }  // namespace nivolet::platform

@@ -5,6 +5,7 @@
 #include "config/identity.h"
 #include "lib/online/query_value.h"
 #include "logger/log_writer.h"
+#include "platform/utf.h"
 
 namespace nivolet::online {
 
@@ -22,7 +23,8 @@ std::expected<nlohmann::ordered_json, std::string> fetch_update_json(platform::H
     try {
         return nlohmann::ordered_json::parse(reply->body);
     } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(fmt::format("Failed to read JSON: {}", e.what()));
+        // The reader quotes the bytes it stopped at, which need not be UTF-8.
+        return std::unexpected(fmt::format("Failed to read JSON: {}", platform::utf8_lossy(e.what())));
     }
 }
 

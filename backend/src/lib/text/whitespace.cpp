@@ -11,16 +11,37 @@ struct Decoded {
     std::size_t length;
 };
 
-// Decodes the well-formed sequence starting at `i`; absent for anything else.
+// Decodes the well-formed sequence starting at `i` (shortest form, no surrogate, at most U+10FFFF);
+// absent for anything else, so that an ill-formed sequence never counts as white space.
 std::optional<Decoded> decode_at(std::string_view s, std::size_t i) {
     const auto b0 = static_cast<std::uint8_t>(s[i]);
     if (b0 < 0x80) return Decoded{b0, 1};
-    std::size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > s.size()) return std::nullopt;
-    char32_t cp = b0 & (0x7F >> length);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    std::uint8_t lo = 0x80;
+    std::uint8_t hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return std::nullopt;
+    }
+    if (i + length > s.size()) return std::nullopt;
     for (std::size_t k = 1; k < length; ++k) {
         const auto b = static_cast<std::uint8_t>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
+        if (b < lo || b > hi) return std::nullopt;
+        lo = 0x80;
+        hi = 0xBF;
         cp = (cp << 6) | (b & 0x3F);
     }
     return Decoded{cp, length};

@@ -7,6 +7,7 @@
 #include "lib/online/query_value.h"
 #include "lib/online/telemetry.h"
 #include "lib/online/update_check.h"
+#include "platform/utf.h"
 #include "shell/fake/fake_shell.h"
 
 namespace nivolet::online {
@@ -68,6 +69,28 @@ TEST(UpdateCheckUrl, NamesTheAppThePlatformAndTheVersion) {
     EXPECT_EQ(update_check_url(settings),
               "https://svc.test:8443/api/v1/updates/"
               "check?app=app_0123456789abcdef&platform=win-x64&current=0.1.79");
+}
+
+// Answers every request with one body.
+class BodyHttp final : public platform::HttpClient {
+public:
+    explicit BodyHttp(std::string body) : body_(std::move(body)) {}
+    platform::HttpResult send(const platform::HttpRequest&) override {
+        return platform::HttpResponse{200, body_};
+    }
+
+private:
+    std::string body_;
+};
+
+TEST(UpdateReply, AReadFailureOnBytesThatAreNotUtf8IsValidText) {
+    for (const std::string body : {"{\"version\":\"0.2\xFF\"}", "\xCF\xCF{}", "[1,\xE2\x82]"}) {
+        BodyHttp http(body);
+        const auto value = fetch_update_json(http, "https://svc.test/check", std::chrono::seconds(8));
+        ASSERT_FALSE(value.has_value()) << body;
+        EXPECT_TRUE(value.error().starts_with("Failed to read JSON: ")) << value.error();
+        EXPECT_TRUE(platform::is_valid_utf8(value.error())) << value.error();
+    }
 }
 
 TEST(ClientIdForm, IsAVersion4UuidInLowerCase) {

@@ -19,5 +19,15 @@ TEST(Whitespace, ZeroWidthAndInvalidBytesAreNotWhiteSpace) {
     EXPECT_EQ(trim_end_unicode_whitespace(" a\u3000"), " a");
 }
 
+TEST(Whitespace, OverlongFormsOfWhiteSpaceAreInvalidBytes) {
+    // U+0020 and U+3000 written in more bytes than they need.
+    for (const std::string_view overlong :
+         {"\xC0\xA0", "\xE0\x80\xA0", "\xF0\x80\x80\xA0", "\xF0\x83\x80\x80"}) {
+        const std::string text = std::string(overlong) + "x" + std::string(overlong);
+        EXPECT_EQ(trim_unicode_whitespace(text), text);
+        EXPECT_EQ(trim_end_unicode_whitespace(text), text);
+    }
+}
+
 }  // namespace
 }  // namespace nivolet::text
