@@ -4,6 +4,7 @@
 
 #include "config/identity.h"
 #include "lib/online/query_value.h"
+#include "lib/text/bounded_json.h"
 #include "logger/log_writer.h"
 
 namespace nivolet::online {
@@ -19,11 +20,9 @@ std::expected<nlohmann::ordered_json, std::string> fetch_update_json(platform::H
                                                                      std::chrono::milliseconds timeout) {
     const auto reply = http.send(platform::HttpRequest{platform::HttpMethod::get, url, {}, {}, timeout});
     if (!reply) return std::unexpected(reply.error());
-    try {
-        return nlohmann::ordered_json::parse(reply->body);
-    } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(fmt::format("Failed to read JSON: {}", e.what()));
-    }
+    auto value = text::read_bounded_json<nlohmann::ordered_json>(reply->body);
+    if (!value) return std::unexpected(fmt::format("Failed to read JSON: {}", value.error()));
+    return value;
 }
 
 namespace {
