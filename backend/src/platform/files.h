@@ -23,7 +23,12 @@ public:
     // Creates or truncates the file and writes all bytes in place.
     [[nodiscard]] virtual IoResult<void> write_file(const std::filesystem::path& path,
                                                     std::string_view bytes) = 0;
-    // Appends the bytes, creating the file when missing (sharing read, write and delete).
+    // Creates a new file and writes all bytes; fails when anything of that name exists already, a link
+    // included, which is never followed.
+    [[nodiscard]] virtual IoResult<void> create_new_file(const std::filesystem::path& path,
+                                                         std::string_view bytes) = 0;
+    // Appends the bytes, creating the file when missing (sharing read, write and delete). They are added
+    // whole or not at all: a write cut short (a full disk) is taken off the file again.
     [[nodiscard]] virtual IoResult<void> append_file(const std::filesystem::path& path,
                                                      std::string_view bytes) = 0;
     // Moves `from` over `to`, replacing it, with the data on disk before the call returns.
