@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "support/linux/scoped_env.h"
 #include "support/temp_folder.h"
@@ -69,8 +70,9 @@ TEST(LinuxKnownFolders, WithoutTmpdirTheUsersFolderIsMadeInTmp) {
     const ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
     const auto folder = LinuxKnownFolders().temp_folder();
     ASSERT_TRUE(folder.has_value());
-    EXPECT_EQ(folder->parent_path(), std::filesystem::path("/tmp"));
-    std::filesystem::remove(*folder);
+    ASSERT_EQ(folder->parent_path(), std::filesystem::path("/tmp"));
+    std::error_code ignored;
+    std::filesystem::remove(*folder, ignored);
 }
 
 TEST(LinuxKnownFolders, NoFolderThatCanBeMadeIsAnError) {
