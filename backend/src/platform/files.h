@@ -27,8 +27,9 @@ public:
     // included, which is never followed.
     [[nodiscard]] virtual IoResult<void> create_new_file(const std::filesystem::path& path,
                                                          std::string_view bytes) = 0;
-    // Appends the bytes, creating the file when missing (sharing read, write and delete). They are added
-    // whole or not at all: a write cut short (a full disk) is taken off the file again.
+    // Appends the bytes, creating the file when missing (sharing read, write and delete). A binding whose
+    // writes can be cut short (a full disk) takes the part written off the file again, so a failed append
+    // leaves the file as it was.
     [[nodiscard]] virtual IoResult<void> append_file(const std::filesystem::path& path,
                                                      std::string_view bytes) = 0;
     // Moves `from` over `to`, replacing it, with the data on disk before the call returns.
