@@ -23,7 +23,13 @@ public:
     // Creates or truncates the file and writes all bytes in place.
     [[nodiscard]] virtual IoResult<void> write_file(const std::filesystem::path& path,
                                                     std::string_view bytes) = 0;
-    // Appends the bytes, creating the file when missing (sharing read, write and delete).
+    // Creates a new file and writes all bytes; fails when anything of that name exists already, a link
+    // included, which is never followed.
+    [[nodiscard]] virtual IoResult<void> create_new_file(const std::filesystem::path& path,
+                                                         std::string_view bytes) = 0;
+    // Appends the bytes, creating the file when missing (sharing read, write and delete). A binding whose
+    // writes can be cut short (a full disk) takes the part written off the file again, so a failed append
+    // leaves the file as it was.
     [[nodiscard]] virtual IoResult<void> append_file(const std::filesystem::path& path,
                                                      std::string_view bytes) = 0;
     // Moves `from` over `to`, replacing it, with the data on disk before the call returns.

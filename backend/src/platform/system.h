@@ -108,7 +108,7 @@ public:
 
     // SHGetKnownFolderPath(FOLDERID_RoamingAppData); the failure carries its HRESULT.
     [[nodiscard]] virtual OsResult<std::filesystem::path> roaming_app_data_folder() = 0;
-    // The current user's temporary folder (GetTempPathW).
+    // A temporary folder that belongs to the current user alone (GetTempPathW, the user's own on Windows).
     [[nodiscard]] virtual OsResult<std::filesystem::path> temp_folder() = 0;
     // The Windows system folder (GetSystemDirectoryW), where system programs are started from by full path.
     [[nodiscard]] virtual OsResult<std::filesystem::path> system_folder() = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <expected>
 #include <functional>
+#include <string>
 
 namespace nivolet::shell {
 
@@ -9,7 +11,9 @@ namespace nivolet::shell {
 class AsyncRuntime {
 public:
     virtual ~AsyncRuntime() = default;
-    virtual void spawn_blocking(std::function<void()> job) = 0;
+    // The runtime's description of why the work cannot run (no thread could be started for it); the job
+    // is then dropped without running.
+    [[nodiscard]] virtual std::expected<void, std::string> spawn_blocking(std::function<void()> job) = 0;
 };
 
 }  // namespace nivolet::shell

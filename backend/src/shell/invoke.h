@@ -13,8 +13,16 @@ namespace nivolet::shell {
 
 using RawBytes = std::vector<std::uint8_t>;
 
-// The named arguments as the page passed them: JSON, or raw bytes when the page sent a binary payload.
-using InvokePayload = std::variant<nlohmann::json, RawBytes>;
+// Arguments that came with the call but could not be read (nesting too deep, say): every argument of
+// the call then fails to decode with this description.
+struct UnreadableArgs {
+    std::string reason;
+    friend bool operator==(const UnreadableArgs&, const UnreadableArgs&) = default;
+};
+
+// The named arguments as the page passed them: JSON, raw bytes when the page sent a binary payload, or
+// what kept them from being read.
+using InvokePayload = std::variant<nlohmann::json, RawBytes, UnreadableArgs>;
 
 // A success value (members kept in the order they were written) or a plain error text.
 using Reply = std::expected<nlohmann::ordered_json, std::string>;

@@ -94,7 +94,8 @@ public:
     virtual ShellResult<PhysicalSize> outer_size(const std::string& label) = 0;
     virtual ShellResult<double> scale_factor(const std::string& label) = 0;
 
-    // A window that shows an external address, with no page API; `navigation` sees every navigation.
+    // A window that shows an external address, with no page API; `navigation` sees every top-level
+    // navigation of its page (its initial address and redirects included), never one of the page's frames.
     virtual ShellResult<void> create_external_window(const WindowOptions& options,
                                                      NavigationHook navigation) = 0;
     virtual std::optional<MonitorGeometry> primary_monitor() = 0;

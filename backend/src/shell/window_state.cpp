@@ -4,12 +4,14 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "lib/data/small_file.h"
+#include "lib/text/bounded_json.h"
+
 namespace nivolet::shell {
 
 namespace {
 
 constexpr int kIndent = 2;
-constexpr std::string_view kTemporarySuffix = ".tmp";
 
 template <class T>
 bool read_whole(const nlohmann::json& record, const char* key, T& out) {
@@ -77,11 +79,11 @@ std::string write_window_states(const WindowStates& states) {
     return file.dump(kIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-WindowStates read_window_states(std::string_view text) {
-    const auto file = nlohmann::json::parse(text, nullptr, false);
-    if (file.is_discarded() || !file.is_object()) return {};
+WindowStates read_window_states(std::string_view file_text) {
+    const auto file = text::read_bounded_json<nlohmann::json>(file_text);
+    if (!file || !file->is_object()) return {};
     WindowStates states;
-    for (const auto& [label, value] : file.items()) {
+    for (const auto& [label, value] : file->items()) {
         auto record = read_record(value);
         if (!record) return {};
         states.emplace(label, *record);
@@ -131,10 +133,7 @@ platform::IoResult<void> WindowStateStore::save() {
         text = write_window_states(states_);
     }
     if (auto made = files_.create_dir_all(folder_); !made) return made;
-    auto temporary = file_path();
-    temporary += std::string(kTemporarySuffix);
-    if (auto written = files_.write_file(temporary, text); !written) return written;
-    return files_.replace_file(temporary, file_path());
+    return data::write_small_file(files_, file_path(), text);
 }
 
 }  // namespace nivolet::shell

@@ -53,7 +53,7 @@ using WindowStates = std::map<std::string, WindowStateRecord>;
 // The file's text: one object keyed by label, indented, each record's ten fields in order.
 std::string write_window_states(const WindowStates& states);
 // A text that is not such an object, or holds a record with a missing or mistyped field, reads as empty.
-WindowStates read_window_states(std::string_view text);
+WindowStates read_window_states(std::string_view file_text);
 
 // What the store applies to a window being created.
 struct RestoredPlacement {
@@ -75,7 +75,8 @@ public:
     // Keeps the window's current state; records of windows that have gone stay as they were.
     void track(const std::string& label, const WindowStateRecord& record);
     std::optional<WindowStateRecord> record_of(const std::string& label) const;
-    // Writes every record to the state file, whole.
+    // Writes every record to the state file, whole: through a temporary file of its own moved over the
+    // state file, so two copies of the program saving at once never mix their texts.
     platform::IoResult<void> save();
 
 private:

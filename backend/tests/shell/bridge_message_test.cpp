@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+
+#include "lib/text/bounded_json.h"
 
 namespace nivolet::shell {
 namespace {
@@ -37,6 +40,37 @@ TEST(BridgeMessageTest, RefusesMessagesThatAreNotCalls) {
         const auto call = read_bridge_message(message);
         EXPECT_FALSE(call.has_value()) << message;
     }
+}
+
+TEST(BridgeMessageTest, ArgumentsNestingTooDeeplyAreNeverHeldAndTheCommandIsStillNamed) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string reason = "nesting deeper than " + std::to_string(text::kMaxJsonDepth) + " levels";
+    struct Case {
+        std::string message;
+        std::string command;
+    };
+    for (const auto& [message, command] :
+         {Case{R"({"id":1,"cmd":"get_window_rect","args":{"hwnd":)" + deep + "}}", "get_window_rect"},
+          Case{R"({"id":2,"args":)" + deep + R"(,"cmd":"app_version"})", "app_version"},
+          Case{R"({"id":)" + deep + R"(,"cmd":"log_event","args":{}})", "log_event"}}) {
+        const auto call = read_bridge_message(message);
+        ASSERT_TRUE(call.has_value()) << call.error();
+        EXPECT_EQ(call->command, command);
+        EXPECT_EQ(call->payload, InvokePayload{UnreadableArgs{reason}});
+    }
+    // Too deep and not a call, or cut off deep inside: not a call at all.
+    for (const std::string& message :
+         {deep, R"({"cmd":"x","args":)" + std::string(100000, '['), R"({"args":)" + deep + "}"}) {
+        EXPECT_FALSE(read_bridge_message(message).has_value()) << message.substr(0, 20);
+    }
+}
+
+TEST(BridgeMessageTest, AReplyAsDeepAsAnyValueReadIsWritten) {
+    const std::string deepest =
+        std::string(text::kMaxJsonDepth - 1, '[') + std::string(text::kMaxJsonDepth - 1, ']');
+    const auto value = text::read_bounded_json<nlohmann::ordered_json>(deepest);
+    ASSERT_TRUE(value.has_value()) << value.error();
+    EXPECT_EQ(json::parse(reply_envelope(*value))["ok"].dump(), deepest);
 }
 
 TEST(BridgeMessageTest, RepliesAreEnvelopesOfData) {

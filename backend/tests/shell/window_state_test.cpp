@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/sim/failing_files.h"
+#include "support/file_bytes.h"
 #include "support/native_files.h"
 #include "support/temp_folder.h"
 
@@ -59,6 +63,55 @@ TEST(WindowStateFileTest, ACorruptFileReadsAsEmpty) {
         EXPECT_TRUE(read_window_states(text).empty()) << text;
     }
 }
+
+TEST(WindowStateFileTest, AFileNestingDeeperThanAnyRealOneReadsAsEmpty) {
+    const std::string complete = R"("width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,)"
+                                 R"("maximized":false,"visible":true,"decorated":true,"fullscreen":false)";
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& text : {deep, "{\"main\":{" + complete + ",\"extra\":" + deep + "}}"}) {
+        EXPECT_TRUE(read_window_states(text).empty()) << text.size();
+    }
+}
+
+// The real files, with a second save run inside the first one's move of its text into place: what two
+// copies of the program saving at the same instant do.
+class SaveInTheMiddle final : public platform::FileApi {
+public:
+    explicit SaveInTheMiddle(platform::FileApi& real) : real_(real) {}
+
+    std::function<void()> second_save;
+
+    platform::IoResult<std::string> read_file(const std::filesystem::path& path) override {
+        return real_.read_file(path);
+    }
+    platform::IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override {
+        return real_.write_file(path, bytes);
+    }
+    platform::IoResult<void> create_new_file(const std::filesystem::path& path,
+                                             std::string_view bytes) override {
+        return real_.create_new_file(path, bytes);
+    }
+    platform::IoResult<void> append_file(const std::filesystem::path& path, std::string_view bytes) override {
+        return real_.append_file(path, bytes);
+    }
+    platform::IoResult<void> replace_file(const std::filesystem::path& from,
+                                          const std::filesystem::path& to) override {
+        if (auto save = std::exchange(second_save, nullptr)) save();
+        return real_.replace_file(from, to);
+    }
+    platform::IoResult<void> remove_file(const std::filesystem::path& path) override {
+        return real_.remove_file(path);
+    }
+    platform::IoResult<void> create_dir_all(const std::filesystem::path& path) override {
+        return real_.create_dir_all(path);
+    }
+    platform::IoResult<std::vector<platform::DirEntry>> read_dir(const std::filesystem::path& path) override {
+        return real_.read_dir(path);
+    }
+
+private:
+    platform::FileApi& real_;
+};
 
 class WindowStateStoreTest : public ::testing::Test {
 protected:
@@ -133,6 +186,33 @@ TEST_F(WindowStateStoreTest, AMissingOrCorruptFileStartsEmptyAndIsReplacedWhole)
         EXPECT_EQ(saved, (WindowStates{{"bar-1", sample(500, 1)}})) << content;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / ".window-state.json.tmp"));
+}
+
+TEST_F(WindowStateStoreTest, TwoCopiesSavingAtOnceEachWriteTheirWholeText) {
+    SaveInTheMiddle first_files(files);
+    WindowStateStore first(first_files, folder.path(), settings());
+    WindowStateStore second(files, folder.path(), settings());
+    first.track("main", sample(900, 1));
+    second.track("main", sample(500, 2));
+    second.track("bar-2", sample(400, 3));
+    first_files.second_save = [&] { EXPECT_TRUE(second.save().has_value()); };
+
+    ASSERT_TRUE(first.save().has_value());
+    EXPECT_FALSE(first_files.second_save) << "the second save did not run";
+    // The later move wins, whole; neither temporary file is left.
+    const auto saved = files.read_file(folder.path() / ".window-state.json");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(read_window_states(*saved), (WindowStates{{"main", sample(900, 1)}}));
+    EXPECT_EQ(testing::folder_names(folder.path()), std::vector<std::string>{".window-state.json"});
+}
+
+TEST_F(WindowStateStoreTest, AFailedSaveLeavesNoTemporaryFileBehind) {
+    platform::sim::FailingFiles failing(files);
+    failing.fail(platform::sim::FileOp::replace_file, platform::IoError::os(13));
+    WindowStateStore store(failing, folder.path(), settings());
+    store.track("main", sample(900, 0));
+    EXPECT_FALSE(store.save().has_value());
+    EXPECT_TRUE(testing::folder_names(folder.path()).empty());
 }
 
 TEST_F(WindowStateStoreTest, ASaveThatCannotWriteReportsTheFailure) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <expected>
 #include <functional>
+#include <string>
 
 #include "shell/async_runtime.h"
 
@@ -10,7 +12,10 @@ namespace nivolet::testing {
 // Holds spawned work until the test runs it, so a test can see what happened before the work ran.
 class QueuedRuntime final : public shell::AsyncRuntime {
 public:
-    void spawn_blocking(std::function<void()> job) override { jobs_.push_back(std::move(job)); }
+    std::expected<void, std::string> spawn_blocking(std::function<void()> job) override {
+        jobs_.push_back(std::move(job));
+        return {};
+    }
 
     std::size_t pending() const { return jobs_.size(); }
 

@@ -17,6 +17,8 @@ Arg<const nlohmann::json*> CommandCall::member(std::string_view key) const {
             key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
                              command_, key)));
     }
+    if (const auto* unreadable = std::get_if<shell::UnreadableArgs>(&payload_))
+        return std::unexpected(argument_error(key, unreadable->reason));
     const auto& json = std::get<nlohmann::json>(payload_);
     if (json.is_object()) {
         const auto found = json.find(key);

@@ -48,10 +48,12 @@ bool Dispatcher::handle_invoke(shell::InvokeRequest request) {
         responder->respond(run_body(body, call, "command {} failed"));
         return true;
     }
-    runtime_.spawn_blocking(
-        [body = std::move(body), call = std::move(call), responder = std::move(responder)]() mutable {
+    auto spawned =
+        runtime_.spawn_blocking([body = std::move(body), call = std::move(call), responder]() mutable {
             responder->respond(run_body(body, call, "task {} panicked"));
         });
+    // Work that could not start never ran, so this is the call's one reply; the program runs on.
+    if (!spawned) responder->respond(std::unexpected(spawned.error()));
     return true;
 }
 

@@ -59,7 +59,10 @@ std::expected<DownloadedInstaller, std::string> download_and_verify_update(const
         return std::unexpected(
             errors::io_error_text(platform.messages, platform::IoError::os(folder.error().code)));
     installer.path = *folder / (installer.package ? kInstallerPackageName : kInstallerProgramName);
-    const auto written = platform.files.write_file(installer.path, body);
+    // What is started must be the file just verified: an earlier download of this kind is replaced by a
+    // new file, and anything else of that name, or a link, is never written through.
+    (void)platform.files.remove_file(installer.path);
+    const auto written = platform.files.create_new_file(installer.path, body);
     if (!written) return std::unexpected(errors::io_error_text(platform.messages, written.error()));
     return installer;
 }

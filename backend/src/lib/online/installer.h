@@ -32,7 +32,8 @@ struct DownloadedInstaller {
     bool package = false;  // a Windows Installer package, started through msiexec
 };
 
-// Downloads the whole installer, checks its digest and writes it to the temporary folder; or the error text.
+// Downloads the whole installer, checks its digest and writes it as a new file to the user's own temporary
+// folder; or the error text.
 std::expected<DownloadedInstaller, std::string> download_and_verify_update(const OnlinePlatform& platform,
                                                                            const std::string& url,
                                                                            std::string_view expected_digest);

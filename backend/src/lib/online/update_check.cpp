@@ -4,6 +4,7 @@
 
 #include "config/identity.h"
 #include "lib/online/query_value.h"
+#include "lib/text/bounded_json.h"
 #include "logger/log_writer.h"
 #include "platform/utf.h"
 
@@ -20,12 +21,11 @@ std::expected<nlohmann::ordered_json, std::string> fetch_update_json(platform::H
                                                                      std::chrono::milliseconds timeout) {
     const auto reply = http.send(platform::HttpRequest{platform::HttpMethod::get, url, {}, {}, timeout});
     if (!reply) return std::unexpected(reply.error());
-    try {
-        return nlohmann::ordered_json::parse(reply->body);
-    } catch (const nlohmann::json::exception& e) {
-        // The reader quotes the bytes it stopped at, which need not be UTF-8.
-        return std::unexpected(fmt::format("Failed to read JSON: {}", platform::utf8_lossy(e.what())));
-    }
+    auto value = text::read_bounded_json<nlohmann::ordered_json>(reply->body);
+    // The reader quotes the bytes it stopped at, which need not be UTF-8.
+    if (!value)
+        return std::unexpected(fmt::format("Failed to read JSON: {}", platform::utf8_lossy(value.error())));
+    return value;
 }
 
 namespace {

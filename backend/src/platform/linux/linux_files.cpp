@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "platform/linux/file_descriptor.h"
@@ -43,6 +44,25 @@ IoResult<void> write_with_flags(const std::filesystem::path& path, std::string_v
     return {};
 }
 
+// Each write lands at the end of the file as it then is (another copy of the program may append too), so
+// the append began where its first write did.
+IoResult<void> append_whole(int fd, std::string_view bytes) {
+    std::optional<off_t> began;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            if (began) (void)::ftruncate(fd, *began);
+            return std::unexpected(IoError::os(static_cast<std::uint32_t>(error)));
+        }
+        if (!began) began = ::lseek(fd, 0, SEEK_CUR) - written;
+        done += static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -69,8 +89,16 @@ IoResult<void> LinuxFiles::write_file(const std::filesystem::path& path, std::st
     return write_with_flags(path, bytes, O_TRUNC);
 }
 
+IoResult<void> LinuxFiles::create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    return write_with_flags(path, bytes, O_EXCL | O_NOFOLLOW);
+}
+
 IoResult<void> LinuxFiles::append_file(const std::filesystem::path& path, std::string_view bytes) {
-    return write_with_flags(path, bytes, O_APPEND);
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode));
+    if (!file.valid()) return last_errno();
+    if (auto written = append_whole(file.get(), bytes); !written) return written;
+    if (!file.close()) return last_errno();
+    return {};
 }
 
 IoResult<void> LinuxFiles::replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -9,6 +9,9 @@ class LinuxFiles final : public FileApi {
 public:
     IoResult<std::string> read_file(const std::filesystem::path& path) override;
     IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override;
+    // O_EXCL | O_NOFOLLOW.
+    IoResult<void> create_new_file(const std::filesystem::path& path, std::string_view bytes) override;
+    // O_APPEND; a short write is truncated back to where this append began.
     IoResult<void> append_file(const std::filesystem::path& path, std::string_view bytes) override;
     // fsync of the file, rename over the target, fsync of the folder.
     IoResult<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) override;

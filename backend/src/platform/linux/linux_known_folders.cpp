@@ -2,9 +2,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace nivolet::platform::linux_binding {
 namespace {
+
+constexpr std::string_view kSharedTemp = "/tmp";
+constexpr std::string_view kOwnFolderPattern = "nivolet-XXXXXX";
 
 // The variable's value when it holds an absolute path (relative ones are to be ignored).
 std::optional<std::filesystem::path> absolute_from_env(const char* name) {
@@ -22,8 +28,16 @@ OsResult<std::filesystem::path> LinuxKnownFolders::roaming_app_data_folder() {
 }
 
 OsResult<std::filesystem::path> LinuxKnownFolders::temp_folder() {
-    if (auto temp = absolute_from_env("TMPDIR")) return *temp;
-    return std::filesystem::path("/tmp");
+    std::vector<std::filesystem::path> bases;
+    if (auto runtime = absolute_from_env("XDG_RUNTIME_DIR")) bases.push_back(*runtime);
+    bases.push_back(absolute_from_env("TMPDIR").value_or(std::filesystem::path(kSharedTemp)));
+    int error = ENOENT;
+    for (const auto& base : bases) {
+        std::string folder = (base / kOwnFolderPattern).string();
+        if (::mkdtemp(folder.data()) != nullptr) return std::filesystem::path(folder);
+        error = errno;
+    }
+    return std::unexpected(OsError{static_cast<std::uint32_t>(error)});
 }
 
 OsResult<std::filesystem::path> LinuxKnownFolders::system_folder() {

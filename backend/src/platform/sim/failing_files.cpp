@@ -56,6 +56,11 @@ IoResult<void> FailingFiles::write_file(const std::filesystem::path& path, std::
     return std::unexpected(short_write->error);
 }
 
+IoResult<void> FailingFiles::create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    if (auto error = enter(FileOp::create_new_file, path)) return std::unexpected(std::move(*error));
+    return real_.create_new_file(path, bytes);
+}
+
 IoResult<void> FailingFiles::append_file(const std::filesystem::path& path, std::string_view bytes) {
     if (auto error = enter(FileOp::append_file, path)) return std::unexpected(std::move(*error));
     return real_.append_file(path, bytes);

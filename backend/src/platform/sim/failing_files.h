@@ -11,7 +11,16 @@
 
 namespace nivolet::platform::sim {
 
-enum class FileOp { read_file, write_file, append_file, replace_file, remove_file, create_dir_all, read_dir };
+enum class FileOp {
+    read_file,
+    write_file,
+    create_new_file,
+    append_file,
+    replace_file,
+    remove_file,
+    create_dir_all,
+    read_dir
+};
 
 // Real files with the failures a test scripts: every call goes to the wrapped binding unless its
 // operation has been told to fail.
@@ -29,6 +38,7 @@ public:
 
     IoResult<std::string> read_file(const std::filesystem::path& path) override;
     IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override;
+    IoResult<void> create_new_file(const std::filesystem::path& path, std::string_view bytes) override;
     IoResult<void> append_file(const std::filesystem::path& path, std::string_view bytes) override;
     IoResult<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) override;
     IoResult<void> remove_file(const std::filesystem::path& path) override;

@@ -62,6 +62,10 @@ IoResult<void> Win32Files::write_file(const std::filesystem::path& path, std::st
     return write_opened(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
+IoResult<void> Win32Files::create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    return write_opened(path, bytes, GENERIC_WRITE, CREATE_NEW);
+}
+
 IoResult<void> Win32Files::append_file(const std::filesystem::path& path, std::string_view bytes) {
     return write_opened(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
 }

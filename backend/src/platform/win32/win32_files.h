@@ -9,6 +9,8 @@ class Win32Files final : public FileApi {
 public:
     IoResult<std::string> read_file(const std::filesystem::path& path) override;
     IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override;
+    // CREATE_NEW: an existing file or link of that name is an error.
+    IoResult<void> create_new_file(const std::filesystem::path& path, std::string_view bytes) override;
     IoResult<void> append_file(const std::filesystem::path& path, std::string_view bytes) override;
     // MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
     IoResult<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) override;

@@ -219,6 +219,7 @@ WebKitWebContext* GtkShell::page_context() {
     page_context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(page_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    refuse_downloads(page_context_);
     const std::string scheme(kAssetScheme);
     webkit_web_context_register_uri_scheme(page_context_, scheme.c_str(), on_asset_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(page_context_);
@@ -369,6 +370,7 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
     } else {
         // Its own context, not persistent and never related to the views that carry the bridge.
         w->own_context = webkit_web_context_new_ephemeral();
+        refuse_downloads(w->own_context);
         WebKitSettings* settings = webkit_settings_new();
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

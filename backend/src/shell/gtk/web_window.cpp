@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kAboutBlank = "about:blank";
 constexpr std::string_view kAboutSrcdoc = "about:srcdoc";
+constexpr std::string_view kAttachment = "attachment";
 
 void report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
@@ -44,8 +45,73 @@ void on_view_close(WebKitWebView*, gpointer data) { gtk_widget_destroy(of(data).
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_STARTED) of(data).shell->handle_page_load_started(of(data));
+// A window without bridge shows an outside page, and its hook is told of that page's own top-level loads
+// only, never of its frames'. WebKit tells a frame's navigation from the top frame's only once a load has
+// begun, so the hook is asked as the top frame's main resource starts loading and at each redirect of it,
+// or, for a load that fails before it fetches anything (a scheme the engine does not load), as it fails.
+bool hooked(const WebWindow& window) { return !window.bridge && window.navigation; }
+
+// The hook may destroy its own window, and with it the hook and this record: it runs from copies, and
+// the view, kept alive meanwhile, is stopped only while it still has its window.
+bool ask_hook(WebWindow& window, const std::string& uri) {
+    const NavigationHook hook = window.navigation;
+    WebKitWebView* view = window.view;
+    g_object_ref(view);
+    const bool allowed = hook(uri);
+    if (!allowed && gtk_widget_get_parent(GTK_WIDGET(view))) webkit_web_view_stop_loading(view);
+    g_object_unref(view);
+    return allowed;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto& window = of(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        window.main_resource_started = false;
+        window.shell->handle_page_load_started(window);
+    } else if (event == WEBKIT_LOAD_REDIRECTED && hooked(window)) {
+        const char* uri = webkit_web_view_get_uri(view);
+        (void)ask_hook(window, uri ? uri : "");
+    }
+}
+
+void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
+                              gpointer data) {
+    auto& window = of(data);
+    if (!hooked(window) || resource != webkit_web_view_get_main_resource(view)) return;
+    window.main_resource_started = true;
+    const char* uri = webkit_uri_request_get_uri(request);
+    (void)ask_hook(window, uri ? uri : "");
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer data) {
+    auto& window = of(data);
+    if (!hooked(window) || window.main_resource_started) return FALSE;
+    // A refused address leaves the page as it was, without the engine's error page.
+    return ask_hook(window, failing_uri ? failing_uri : "") ? FALSE : TRUE;
+}
+
+// The disposition's type (the text before its parameters) read as WebKit reads it, without regard to case.
+bool marks_attachment(std::string_view disposition) {
+    std::string_view type = disposition.substr(0, disposition.find(';'));
+    while (!type.empty() && g_ascii_isspace(type.front())) type.remove_prefix(1);
+    while (!type.empty() && g_ascii_isspace(type.back())) type.remove_suffix(1);
+    return type.size() == kAttachment.size() &&
+           g_ascii_strncasecmp(type.data(), kAttachment.data(), type.size()) == 0;
+}
+
+// What the view can show: a type the engine displays, not marked as an attachment. Anything else would
+// become a download, and no window of the program downloads.
+bool shows_in_view(WebKitResponsePolicyDecision* decision) {
+    if (!webkit_response_policy_decision_is_mime_type_supported(decision)) return false;
+    SoupMessageHeaders* headers =
+        webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(decision));
+    const char* disposition =
+        headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+    return !disposition || !marks_attachment(disposition);
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    webkit_download_cancel(download);
 }
 
 gboolean on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -55,21 +121,27 @@ gboolean on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        if (shows_in_view(WEBKIT_RESPONSE_POLICY_DECISION(decision))) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     auto& window = of(data);
     auto* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = raw ? raw : "";
-    // The hook may destroy its own window (and with it the hook), so it runs from a copy.
-    const NavigationHook hook = window.bridge ? NavigationHook{} : window.navigation;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // No window opens another; a window without bridge still gets to see where it was sent.
+        // No window opens another; a window without bridge still gets to see where it was sent. The hook
+        // may destroy its own window (and with it the hook), so it runs from a copy.
+        const NavigationHook hook = hooked(window) ? window.navigation : NavigationHook{};
         if (hook) (void)hook(uri);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    const bool allowed = window.bridge ? is_own_page(uri) : (!hook || hook(uri));
+    // Our pages and their frames stay with our own scheme. An outside page's loads go ahead here: its hook
+    // is asked once a load is known to be the page's own.
+    const bool allowed = !window.bridge || is_own_page(uri);
     if (allowed) {
         webkit_policy_decision_use(decision);
     } else {
@@ -95,6 +167,10 @@ bool is_own_page(std::string_view uri) {
 
 bool is_own_scheme(std::string_view uri) { return uri.starts_with(std::string(kAssetScheme) + ":"); }
 
+void refuse_downloads(WebKitWebContext* context) {
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
 void connect_signals(WebWindow& w) {
     g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
     g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
@@ -106,6 +182,10 @@ void connect_signals(WebWindow& w) {
     g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
     g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_process_terminated), &w);
+    if (!w.bridge) {
+        g_signal_connect(w.view, "resource-load-started", G_CALLBACK(on_resource_load_started), &w);
+        g_signal_connect(w.view, "load-failed", G_CALLBACK(on_load_failed), &w);
+    }
     if (w.content) {
         g_signal_connect(w.content, "script-message-with-reply-received::nivolet",
                          G_CALLBACK(on_script_message), &w);

@@ -25,6 +25,7 @@ struct WebWindow {
     WebKitUserContentManager* content = nullptr;  // bridge windows; owned by the view
     WebKitWebContext* own_context = nullptr;      // windows without bridge: their own, not persistent
     NavigationHook navigation;
+    bool main_resource_started = false;  // during a top-level load: its main resource has begun loading
     std::map<std::string, std::set<std::int64_t>> listeners;
     std::optional<PhysicalPosition> last_position;
     std::optional<PhysicalSize> last_size;
@@ -34,6 +35,9 @@ struct WebWindow {
 // True for addresses of our own scheme; pages also get about:blank and about:srcdoc frames.
 bool is_own_scheme(std::string_view uri);
 bool is_own_page(std::string_view uri);
+
+// Cancels every download the engine starts in this context: no window of the program downloads.
+void refuse_downloads(WebKitWebContext* context);
 
 // Connects the window's and its view's signals to the shell; disconnected by disconnect_signals.
 void connect_signals(WebWindow& window);

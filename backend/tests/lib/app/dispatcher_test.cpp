@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "lib/app/app_commands.h"
 #include "lib/app/command_table.h"
+#include "lib/text/bounded_json.h"
+#include "shell/blocking_pool.h"
+#include "shell/bridge_message.h"
 #include "shell/fake/fake_shell.h"
 #include "support/queued_runtime.h"
 #include "support/recording_responder.h"
@@ -143,8 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   kHwndPrefix + "command get_window_rect missing required key hwnd"},
                       IntegerCase{"bytes_payload", shell::RawBytes{0x7B, 0x7D}, std::nullopt,
                                   kHwndPrefix + "command get_window_rect expected a value for key hwnd but "
-                                                "the IPC call used a bytes payload"}),
+                                                "the IPC call used a bytes payload"},
+                      IntegerCase{"unreadable_payload",
+                                  shell::UnreadableArgs{"what kept them from being read"}, std::nullopt,
+                                  kHwndPrefix + "what kept them from being read"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DispatcherTest, ACallWhoseArgumentsNestTooDeeplyIsAnsweredWithTheArgumentError) {
+    dispatcher.provide("get_window_rect", [](CommandCall& call) -> shell::Reply {
+        const auto hwnd = call.integer("hwnd");
+        if (!hwnd) return std::unexpected(hwnd.error());
+        return *hwnd;
+    });
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto call =
+        shell::read_bridge_message(R"({"id":7,"cmd":"get_window_rect","args":{"hwnd":)" + deep + "}}");
+    ASSERT_TRUE(call.has_value()) << call.error();
+    const auto reply = reply_of(call->command, call->payload);
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(),
+              kHwndPrefix + "nesting deeper than " + std::to_string(text::kMaxJsonDepth) + " levels");
+    // A command that reads no argument answers all the same.
+    const auto version = shell::read_bridge_message(R"({"id":8,"cmd":"app_version","args":)" + deep + "}");
+    ASSERT_TRUE(version.has_value()) << version.error();
+    EXPECT_EQ(reply_of(version->command, version->payload)->dump(), "\"0.1.79\"");
+}
 
 TEST_F(DispatcherTest, TextBooleanAndListArgumentsRefuseOtherTypes) {
     dispatcher.provide("log_event", [](CommandCall& call) -> shell::Reply {
@@ -229,6 +257,39 @@ TEST_F(DispatcherTest, BodySeesTheCallingWindowAndTheApplication) {
     auto responder = std::make_shared<RecordingResponder>();
     ASSERT_TRUE(dispatcher.handle_invoke({"set_no_activate", json::object(), "bar-k2", responder}));
     EXPECT_EQ(responder->wait()->get<std::int64_t>(), 4242);
+}
+
+// The real pool, on a system that has run out of threads until the test says otherwise.
+TEST(DispatcherOutOfThreadsTest, ATaskThatCannotStartIsAnsweredOnceAndTheDispatcherGoesOn) {
+    shell::fake::FakeShell app;
+    bool out_of_threads = true;
+    shell::BlockingPool pool(std::chrono::seconds(10), [&out_of_threads](std::function<void()> body) {
+        if (out_of_threads)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        shell::start_detached_worker(std::move(body));
+    });
+    Dispatcher dispatcher(app, pool);
+    provide_app_commands(dispatcher);
+    const auto send = [&](const std::string& command) {
+        auto responder = std::make_shared<RecordingResponder>();
+        EXPECT_TRUE(dispatcher.handle_invoke({command, json::object(), "update", responder})) << command;
+        return responder;
+    };
+
+    const auto refused = send("check_update");
+    ASSERT_EQ(refused->count(), 1u);
+    ASSERT_FALSE(refused->wait().has_value());
+    EXPECT_NE(refused->wait().error().find(
+                  std::make_error_code(std::errc::resource_unavailable_try_again).message()),
+              std::string::npos)
+        << refused->wait().error();
+
+    EXPECT_EQ(send("app_version")->wait()->dump(), "\"0.1.79\"");
+    out_of_threads = false;
+    const auto later = send("check_update")->wait();
+    ASSERT_FALSE(later.has_value());
+    EXPECT_EQ(later.error(), "command check_update is not available in this build");
+    EXPECT_EQ(refused->count(), 1u);
 }
 
 }  // namespace

@@ -189,6 +189,46 @@ TEST(HttpClient, SeeOtherTurnsAPostIntoAGetWithoutBody) {
     EXPECT_EQ(seen[1].header("content-type"), std::nullopt);
 }
 
+TEST(HttpClient, TheRequestsOwnHeadersStayWithTheOriginTheyWereMeantFor) {
+    LoopbackService home(LoopbackService::Scheme::http);
+    LoopbackService elsewhere(LoopbackService::Scheme::http);
+    home.route("/same", ScriptedReply::redirect(307, "/in"));
+    home.route("/away", ScriptedReply::redirect(307, elsewhere.origin() + "/in"));
+    home.route("/in", ScriptedReply::answer(202, "taken"));
+    elsewhere.route("/in", ScriptedReply::answer(202, "taken"));
+    elsewhere.route("/back", ScriptedReply::redirect(307, home.origin() + "/in"));
+    home.route("/away-and-back", ScriptedReply::redirect(307, elsewhere.origin() + "/back"));
+    RedirectingHttpClient client(std::make_shared<linux_binding::CurlHttpTransport>());
+    const auto post = [&](const std::string& path) {
+        const auto reply =
+            client.send(HttpRequest{HttpMethod::post,
+                                    home.origin() + path,
+                                    {{"X-Product-Key", "the key"}, {"Content-Type", "application/json"}},
+                                    "{\"a\":1}",
+                                    kGenerous});
+        ASSERT_TRUE(reply.has_value()) << path << ": " << reply.error();
+        EXPECT_EQ(reply->body, "taken");
+    };
+
+    post("/same");
+    auto arrived = home.requests().back();
+    EXPECT_EQ(arrived.path, "/in");
+    EXPECT_EQ(arrived.header("x-product-key"), "the key");
+
+    for (const std::string path : {"/away", "/away-and-back"}) {
+        post(path);
+        for (auto* service : {&home, &elsewhere}) {
+            arrived = service->requests().back();
+            if (arrived.path != "/in") continue;
+            // The body goes where a 307 sends it, with its description; the product key does not.
+            EXPECT_EQ(arrived.header("x-product-key"), std::nullopt) << path;
+            EXPECT_EQ(arrived.header("content-type"), "application/json") << path;
+            EXPECT_EQ(arrived.body, "{\"a\":1}") << path;
+        }
+    }
+    for (const auto& request : elsewhere.requests()) EXPECT_EQ(request.header("x-product-key"), std::nullopt);
+}
+
 TEST(HttpClient, AddressesOtherThanWebAddressesAreNotRequested) {
     RedirectingHttpClient client(std::make_shared<linux_binding::CurlHttpTransport>());
     for (const std::string url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "not an address"}) {

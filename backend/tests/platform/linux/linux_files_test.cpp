@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/file_bytes.h"
+#include "support/linux/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace nivolet::platform::linux_binding {
@@ -34,6 +35,41 @@ TEST_F(LinuxFilesTest, WriteTruncatesAndAppendAdds) {
     EXPECT_EQ(files.read_file(file), "one\ntwo\n");
     ASSERT_TRUE(files.write_file(file, "new").has_value());
     EXPECT_EQ(files.read_file(file), "new");
+}
+
+TEST_F(LinuxFilesTest, AnAppendCutShortByAFullDiskIsTakenBackWhole) {
+    const auto file = temp.path() / "log";
+    ASSERT_TRUE(files.append_file(file, "first\n").has_value());
+    {
+        const testing::FileSizeLimit full_disk(10);
+        EXPECT_EQ(files.append_file(file, "second record\n").error(), IoError::os(EFBIG));
+        EXPECT_EQ(testing::file_bytes(file), "first\n");
+        // A file already at its limit refuses the first byte; there is nothing to take back.
+        testing::put_file(temp.path() / "full", std::string(10, 'f'));
+        EXPECT_EQ(files.append_file(temp.path() / "full", "x").error(), IoError::os(EFBIG));
+        EXPECT_EQ(testing::file_bytes(temp.path() / "full"), std::string(10, 'f'));
+    }
+    ASSERT_TRUE(files.append_file(file, "third\n").has_value());
+    EXPECT_EQ(testing::file_bytes(file), "first\nthird\n");
+}
+
+TEST_F(LinuxFilesTest, CreateNewNeverOpensWhatIsAlreadyThere) {
+    const auto victim = temp.path() / "victim";
+    testing::put_file(victim, "the user's own");
+    testing::put_file(temp.path() / "planted", "planted");
+    fs::permissions(temp.path() / "planted", fs::perms::all);
+    fs::create_symlink(victim, temp.path() / "link");
+    fs::create_symlink(temp.path() / "nowhere", temp.path() / "dangling");
+    for (const char* name : {"planted", "link", "dangling"}) {
+        EXPECT_EQ(files.create_new_file(temp.path() / name, "new").error(), IoError::os(EEXIST)) << name;
+    }
+    EXPECT_EQ(testing::file_bytes(victim), "the user's own");
+    EXPECT_EQ(testing::file_bytes(temp.path() / "planted"), "planted");
+    EXPECT_FALSE(fs::exists(temp.path() / "nowhere"));
+
+    ASSERT_TRUE(files.create_new_file(temp.path() / "fresh", "new").has_value());
+    EXPECT_EQ(testing::file_bytes(temp.path() / "fresh"), "new");
+    EXPECT_EQ(fs::status(temp.path() / "fresh").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 TEST_F(LinuxFilesTest, ReplaceMovesTheFileOverTheTarget) {

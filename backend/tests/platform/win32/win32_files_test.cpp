@@ -60,6 +60,14 @@ TEST_F(Win32FilesTest, WritesBytesUntranslatedAndAppends) {
     EXPECT_EQ(files.read_file(file), "one\ntwo\n");
 }
 
+TEST_F(Win32FilesTest, CreateNewRefusesAnExistingFileAndLeavesItAsItWas) {
+    const auto file = temp.path() / "installer.exe";
+    ASSERT_TRUE(files.create_new_file(file, "new bytes").has_value());
+    EXPECT_EQ(testing::file_bytes(file), "new bytes");
+    EXPECT_EQ(error_of(files.create_new_file(file, "other")), IoError::os(ERROR_FILE_EXISTS));
+    EXPECT_EQ(testing::file_bytes(file), "new bytes");
+}
+
 TEST_F(Win32FilesTest, ReadsAndAppendsWhileAnotherProgramHoldsTheFileOpen) {
     const auto file = temp.path() / "shared.log";
     testing::put_file(file, "first\n");

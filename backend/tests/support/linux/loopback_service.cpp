@@ -176,7 +176,12 @@ bool LoopbackService::wait_released(std::chrono::milliseconds limit) {
     return changed_.wait_for(lock, limit, [&] { return released_; });
 }
 
-void LoopbackService::serve(const RecordedRequest&, ScriptedReply reply, void* response_pointer) {
+std::vector<std::string> LoopbackService::abandoned_drips() {
+    const std::lock_guard lock(mutex_);
+    return abandoned_drips_;
+}
+
+void LoopbackService::serve(const RecordedRequest& request, ScriptedReply reply, void* response_pointer) {
     auto& response = *static_cast<httplib::Response*>(response_pointer);
     if (reply.hang) {
         std::unique_lock lock(mutex_);
@@ -200,6 +205,13 @@ void LoopbackService::serve(const RecordedRequest&, ScriptedReply reply, void* r
                 }
                 if (wait_released(interval)) return false;
                 return sink.write("x", 1);
+            },
+            // A drip never ends by itself: unless the service ended it, the client went away.
+            [this, path = request.path](bool) {
+                const std::lock_guard lock(mutex_);
+                if (released_) return;
+                abandoned_drips_.push_back(path);
+                changed_.notify_all();
             });
         return;
     }

@@ -73,6 +73,8 @@ public:
     std::vector<RecordedRequest> wait_for_requests(std::size_t count);
     // Ends every hanging and dripping reply.
     void release();
+    // The paths of dripping replies whose client went away before the service ended them.
+    std::vector<std::string> abandoned_drips();
 
 private:
     void serve(const RecordedRequest& request, ScriptedReply reply, void* response);
@@ -90,6 +92,7 @@ private:
     std::condition_variable changed_;
     std::map<std::string, ReplyScript> routes_;
     std::vector<RecordedRequest> requests_;
+    std::vector<std::string> abandoned_drips_;
     bool released_ = false;
 };
 

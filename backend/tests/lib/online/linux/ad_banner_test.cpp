@@ -74,12 +74,15 @@ TEST_F(AdBannerTest, FailedOrRefusingRepliesShowNothingAndLogNothing) {
         ScriptedReply::answer(200, R"({"show":"true","url":"https://ads.test/b"})"),
         ScriptedReply::answer(200, R"({"show":true,"url":"ads.test/relative"})"),
         ScriptedReply::answer(200, R"({"show":true,"url":"file:///etc/passwd"})"),
+        // An offer otherwise complete, with a member nesting deeper than any real reply.
+        ScriptedReply::answer(200, R"({"show":true,"url":"https://ads.test/b","extra":)" +
+                                       std::string(100000, '[') + std::string(100000, ']') + "}"),
     };
     for (const auto& reply : replies) {
         std::filesystem::remove(data_file("ad_requested"));
         service.route(kAdPath, reply);
         request();
-        EXPECT_FALSE(shell.has_window("ad_banner")) << reply.body;
+        EXPECT_FALSE(shell.has_window("ad_banner")) << reply.body.substr(0, 60);
     }
     EXPECT_EQ(service.requests().size(), std::size(replies));
     EXPECT_EQ(log_text(), "");

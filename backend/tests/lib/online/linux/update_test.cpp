@@ -1,12 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <utility>
+
 #include "lib/online/installer.h"
 #include "lib/online/linux/online_fixture.h"
+#include "lib/text/bounded_json.h"
 #include "platform/linux/linux_known_folders.h"
 #include "platform/linux/linux_processes.h"
 #include "support/file_bytes.h"
+#include "support/linux/scoped_env.h"
 #include "support/sha256_vectors.h"
+#include "support/temp_folder.h"
 
 namespace nivolet::online {
 namespace {
@@ -70,6 +77,8 @@ TEST_F(UpdateTest, CheckFailuresAreLoggedAndAnswered) {
         {ScriptedReply::answer(404, "no"), check_url() + ": status code 404"},
         {ScriptedReply::answer(200, "<html>not json</html>", "text/html"), "Failed to read JSON: "},
         {ScriptedReply::answer(200, ""), "Failed to read JSON: "},
+        {ScriptedReply::answer(200, std::string(100000, '[') + std::string(100000, ']')),
+         "Failed to read JSON: nesting deeper than " + std::to_string(text::kMaxJsonDepth) + " levels"},
         {ScriptedReply::dripping("{\"update_available\":", std::chrono::milliseconds(40)),
          check_url() + ": operation timed out"},
     };
@@ -168,6 +177,58 @@ TEST_F(UpdateTest, MissingArgumentsDownloadNothing) {
         "invalid args `sha256` for command `download_install`: command download_install missing required key "
         "sha256");
     EXPECT_TRUE(service.requests().empty());
+}
+
+// Every user shares $TMPDIR. What another user put there beforehand under the installer's names, a
+// program of theirs or a link to a file of the user's, is neither written through nor started.
+TEST_F(UpdateTest, OnLinuxTheInstallerIsANewFileInAFolderOfTheUsersOwn) {
+    namespace fs = std::filesystem;
+    testing::TempFolder shared;
+    testing::TempFolder runtime;
+    const std::string planted_program = "#!/bin/sh\necho planted\n";
+    const auto planted = shared.path() / "Nivolet-update-setup.exe";
+    testing::put_file(planted, planted_program);
+    fs::permissions(planted, fs::perms::all);
+    const auto victim = shared.path() / "victim";
+    testing::put_file(victim, "the user's own file");
+    fs::create_symlink(victim, shared.path() / "Nivolet-update.msi");
+
+    platform::linux_binding::LinuxKnownFolders linux_folders;
+    OnlinePlatform linux_platform{http,        crypto,   files,    linux_folders, processes,
+                                  system_info, messages, settings, deadlines};
+    const std::string program = "MZ setup program";
+    const std::string package = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "package body";
+    std::set<fs::path> folders_used;
+    for (const std::optional<fs::path>& own_runtime :
+         {std::optional<fs::path>{}, std::optional{runtime.path()}}) {
+        const testing::ScopedEnv tmpdir("TMPDIR", shared.path().string());
+        const testing::ScopedEnv xdg("XDG_RUNTIME_DIR",
+                                     own_runtime ? std::optional{own_runtime->string()} : std::nullopt);
+        for (const auto& [body, name] :
+             {std::pair{program, "Nivolet-update-setup.exe"}, std::pair{package, "Nivolet-update.msi"}}) {
+            service.route("/installer", ScriptedReply::answer(200, body, "application/octet-stream"));
+            const auto installer =
+                download_and_verify_update(linux_platform, service.origin() + "/installer", digest_of(body));
+            ASSERT_TRUE(installer.has_value()) << installer.error();
+            const auto folder = installer->path.parent_path();
+            EXPECT_EQ(installer->path.filename(), name);
+            EXPECT_EQ(folder.parent_path(), own_runtime.value_or(shared.path()));
+            EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+            EXPECT_FALSE(fs::is_symlink(installer->path));
+            EXPECT_EQ(testing::file_bytes(installer->path), body);
+            folders_used.insert(folder);
+            if (!installer->package) {
+                ASSERT_TRUE(start_installer(linux_platform, *installer).has_value());
+                EXPECT_EQ(processes.spawns().back().program, installer->path);
+            }
+        }
+    }
+    EXPECT_EQ(folders_used.size(), 4u);
+    EXPECT_EQ(testing::file_bytes(planted), planted_program);
+    EXPECT_EQ(fs::status(planted).permissions(), fs::perms::all);
+    EXPECT_EQ(testing::file_bytes(victim), "the user's own file");
+    EXPECT_TRUE(fs::is_symlink(shared.path() / "Nivolet-update.msi"));
+    for (const auto& spawn : processes.spawns()) EXPECT_NE(spawn.program, planted);
 }
 
 // What the Linux program does with a Windows installer: the start fails with the I/O error text.

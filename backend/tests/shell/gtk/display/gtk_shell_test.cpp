@@ -5,13 +5,17 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "config/capability.h"
@@ -33,6 +37,7 @@ using nlohmann::json;
 // Ends a run that would otherwise never end, so a broken case fails instead of hanging.
 constexpr guint kGuardSeconds = 30;
 constexpr int kGuardCode = 99;
+constexpr guint kPollMilliseconds = 50;
 
 struct Call {
     std::string command;
@@ -76,6 +81,22 @@ public:
         shell = std::move(*built);
     }
 
+    // Ends the run with `code` once `reached` holds, looked at every little while on the main loop.
+    void exit_once(std::function<bool()> reached, int code) {
+        exit_condition = std::move(reached);
+        exit_code = code;
+        poll = g_timeout_add(
+            kPollMilliseconds,
+            [](gpointer self) -> gboolean {
+                auto* test = static_cast<GtkShellTest*>(self);
+                if (!test->exit_condition()) return G_SOURCE_CONTINUE;
+                test->poll = 0;
+                test->shell->request_exit(test->exit_code);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
     int run() {
         const guint guard = g_timeout_add_seconds(
             kGuardSeconds,
@@ -91,6 +112,8 @@ public:
             if (event.kind == RunEvent::Kind::exit_requested) labels_at_exit_request = app.window_labels();
         });
         if (!guarded) g_source_remove(guard);
+        if (poll) g_source_remove(poll);
+        poll = 0;
         EXPECT_FALSE(guarded) << "the run did not end by itself";
         return code;
     }
@@ -109,6 +132,9 @@ public:
     std::unique_ptr<GtkShell> shell;
     std::vector<Call> calls;
     std::function<void(const Call&)> on_call;
+    std::function<bool()> exit_condition;
+    int exit_code = 0;
+    guint poll = 0;
     std::vector<RunEvent> events;
     std::vector<std::string> labels_at_end;
     std::vector<std::string> labels_at_exit_request;
@@ -157,7 +183,7 @@ TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmen
     EXPECT_EQ(std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE"), nullptr);
 }
 
-TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndEveryNavigationGoesThroughItsHook) {
+TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndItsNavigationsGoThroughItsHook) {
     testing::LoopbackService site(testing::LoopbackService::Scheme::http);
     site.route("/banner", testing::ScriptedReply::answer(200, R"(<!doctype html><script>
         localStorage.setItem("banner", "kept?");
@@ -217,6 +243,74 @@ TEST_F(GtkShellTest, ANavigationHookMayDestroyItsOwnWindow) {
     });
     EXPECT_EQ(run(), 6);
     EXPECT_EQ(labels_at_exit_request, std::vector<std::string>{"main"});
+}
+
+TEST_F(GtkShellTest, TheHookSeesThePagesOwnLoadsAndTheirRedirectsButNoneOfItsFrames) {
+    testing::LoopbackService site(testing::LoopbackService::Scheme::http);
+    site.route("/banner", testing::ScriptedReply::answer(200, R"(<!doctype html>
+        <iframe src="/ads/click/framed"
+                onload="if (!window.left) { window.left = true; location.href = '/hop'; }"></iframe>)",
+                                                         "text/html"));
+    site.route("/ads/click/framed",
+               testing::ScriptedReply::answer(200, "<!doctype html><p>framed</p>", "text/html"));
+    site.route("/hop", testing::ScriptedReply::redirect(302, "/landing"));
+    site.route("/landing",
+               testing::ScriptedReply::answer(
+                   200, R"(<!doctype html><script>location.href = "probe://done";</script>)", "text/html"));
+    std::vector<std::string> navigations;
+    build({page_window("main", "index.html")}, [&](Shell& app) -> ShellResult<void> {
+        WindowOptions banner;
+        banner.label = "ad_banner";
+        banner.url = site.origin() + "/banner";
+        return app.create_external_window(banner, [&](const std::string& url) {
+            navigations.push_back(url);
+            if (!url.starts_with("probe:")) return true;
+            shell->request_exit(4);
+            return false;
+        });
+    });
+    EXPECT_EQ(run(), 4);
+    EXPECT_EQ(navigations, (std::vector<std::string>{site.origin() + "/banner", site.origin() + "/hop",
+                                                     site.origin() + "/landing", "probe://done"}));
+    // The frame itself loaded: the page's frames are the page's own business.
+    bool framed = false;
+    for (const auto& request : site.requests()) framed = framed || request.path == "/ads/click/framed";
+    EXPECT_TRUE(framed);
+}
+
+TEST_F(GtkShellTest, NoWindowDownloadsWhatAPageSendsIt) {
+    testing::LoopbackService site(testing::LoopbackService::Scheme::http);
+    // Bodies that never end by themselves: each goes only once its client has given it up. Their types are
+    // ones the service sends uncompressed, so that every byte reaches the client as it is sent; the image
+    // is one the view could show but for its marking, and its first bytes are enough to tell its type.
+    auto attached = testing::ScriptedReply::dripping(std::string(1024, 'a'), std::chrono::milliseconds(50));
+    attached.content_type = "image/png";
+    attached.headers.emplace_back("Content-Disposition", "attachment; filename=\"payload.png\"");
+    site.route("/attached", attached);
+    auto saved = testing::ScriptedReply::dripping("saved", std::chrono::milliseconds(50));
+    saved.content_type = "application/octet-stream";
+    site.route("/saved", saved);
+    site.route("/saving", testing::ScriptedReply::answer(200, R"(<!doctype html>
+        <a id="save" href="/saved" download="saved.bin">save</a>
+        <script>document.getElementById("save").click();</script>)",
+                                                         "text/html"));
+    build({page_window("main", "index.html")}, [&](Shell& app) -> ShellResult<void> {
+        for (const auto& [label, path] :
+             {std::pair{"ad_banner", "/attached"}, std::pair{"saving", "/saving"}}) {
+            WindowOptions options;
+            options.label = label;
+            options.url = site.origin() + path;
+            if (auto made = app.create_external_window(options, [](const std::string&) { return true; });
+                !made)
+                return made;
+        }
+        return {};
+    });
+    exit_once([&] { return site.abandoned_drips().size() == 2; }, 5);
+    EXPECT_EQ(run(), 5);
+    auto abandoned = site.abandoned_drips();
+    std::sort(abandoned.begin(), abandoned.end());
+    EXPECT_EQ(abandoned, (std::vector<std::string>{"/attached", "/saved"}));
 }
 
 TEST_F(GtkShellTest, AListeningPageGetsTheCloseRequestAndOtherWindowsClose) {
