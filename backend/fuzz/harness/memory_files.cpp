@@ -4,6 +4,7 @@ namespace nivolet::fuzz {
 namespace {
 
 constexpr std::uint32_t kNoEntry = 2;     // ENOENT
+constexpr std::uint32_t kExists = 17;    // EEXIST
 constexpr std::uint32_t kNotFolder = 20;  // ENOTDIR
 constexpr std::uint32_t kIsFolder = 21;   // EISDIR
 
@@ -48,6 +49,16 @@ platform::IoResult<std::string> MemoryFiles::read_file(const std::filesystem::pa
 platform::IoResult<void> MemoryFiles::write_file(const std::filesystem::path& path, std::string_view bytes) {
     const std::lock_guard lock(mutex_);
     const std::string key = key_of(path);
+    if (auto refused = cannot_hold_file(key)) return std::unexpected(*refused);
+    files_[key] = std::string(bytes);
+    return {};
+}
+
+platform::IoResult<void> MemoryFiles::create_new_file(const std::filesystem::path& path,
+                                                      std::string_view bytes) {
+    const std::lock_guard lock(mutex_);
+    const std::string key = key_of(path);
+    if (files_.contains(key) || folders_.contains(key)) return std::unexpected(platform::IoError::os(kExists));
     if (auto refused = cannot_hold_file(key)) return std::unexpected(*refused);
     files_[key] = std::string(bytes);
     return {};

@@ -19,6 +19,8 @@ public:
 
     platform::IoResult<std::string> read_file(const std::filesystem::path& path) override;
     platform::IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override;
+    platform::IoResult<void> create_new_file(const std::filesystem::path& path,
+                                             std::string_view bytes) override;
     platform::IoResult<void> append_file(const std::filesystem::path& path, std::string_view bytes) override;
     platform::IoResult<void> replace_file(const std::filesystem::path& from,
                                           const std::filesystem::path& to) override;
