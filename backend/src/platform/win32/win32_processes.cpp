@@ -61,13 +61,14 @@ OsResult<std::string> Win32Processes::query_full_process_image_name(Handle proce
 bool Win32Processes::close_handle(Handle handle) { return CloseHandle(to_native<HANDLE>(handle)) != FALSE; }
 
 OsResult<std::filesystem::path> Win32Processes::get_module_file_name() {
-    return read_grown_path([](wchar_t* buffer, std::uint32_t capacity) -> OsResult<std::uint32_t> {
-               SetLastError(ERROR_SUCCESS);
-               const DWORD length = GetModuleFileNameW(nullptr, buffer, capacity);
-               if (length == 0) return std::unexpected(last_error());
-               return length;
-           })
-        .transform([](std::wstring path) { return std::filesystem::path(std::move(path)); });
+    auto path = read_grown_path([](wchar_t* buffer, std::uint32_t capacity) -> OsResult<std::uint32_t> {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetModuleFileNameW(nullptr, buffer, capacity);
+        if (length == 0) return std::unexpected(last_error());
+        return length;
+    });
+    if (!path) return std::unexpected(path.error());
+    return std::filesystem::path(std::move(*path));
 }
 
 IoResult<void> Win32Processes::spawn_process(const std::filesystem::path& program,
