@@ -12,6 +12,7 @@
 #include "lib/app/config_thread.h"
 #include "lib/app/dispatcher.h"
 #include "lib/app/startup.h"
+#include "lib/app/window_state_settings.h"
 #include "lib/data/data_folder.h"
 #include "lib/online/online_commands.h"
 #include "lib/windows/window_commands.h"
@@ -76,9 +77,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     shell::gtk::ShellSetup setup;
     setup.opener.intercept_link_clicks = true;
     setup.autostart.arguments = {};
-    setup.window_state.flags = shell::kStateSize | shell::kStatePosition;
-    setup.window_state.not_restored = {"settings", "ad_banner", "update"};
-    setup.window_state.file_name = std::string(shell::kDefaultStateFileName);
+    setup.window_state = app::startup_window_state_settings();
     setup.data_dir = data::app_data_dir(data_folder);
     setup.automation = has_switch(argc, argv, kAutomationSwitch);
 

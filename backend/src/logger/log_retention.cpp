@@ -9,25 +9,42 @@ namespace nivolet::logger {
 namespace {
 
 constexpr std::chrono::seconds kSecondsPerDay{86'400};
+constexpr std::size_t kYearDigits = 4;
+constexpr std::size_t kMonthDigits = 2;
+constexpr std::size_t kDayDigits = 2;
 
-std::optional<std::int32_t> digits(std::string_view text) {
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One number of the date as strptime reads "%Y", "%m" or "%d": blanks before it skipped, then one to
+// `max_digits` digits, leading zeros optional. Consumes what it read.
+std::optional<std::int32_t> take_number(std::string_view& text, std::size_t max_digits) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     std::int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
+    std::size_t read = 0;
+    while (read < max_digits && read < text.size() && text[read] >= '0' && text[read] <= '9') {
+        value = value * 10 + (text[read] - '0');
+        ++read;
     }
+    if (read == 0) return std::nullopt;
+    text.remove_prefix(read);
     return value;
+}
+
+bool take_separator(std::string_view& text) {
+    if (!text.starts_with('-')) return false;
+    text.remove_prefix(1);
+    return true;
 }
 
 }  // namespace
 
 std::optional<CalendarDate> parse_log_date(std::string_view text) {
-    // YYYY-MM-DD
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    const auto year = digits(text.substr(0, 4));
-    const auto month = digits(text.substr(5, 2));
-    const auto day = digits(text.substr(8, 2));
-    if (!year || !month || !day) return std::nullopt;
+    const auto year = take_number(text, kYearDigits);
+    if (!year || !take_separator(text)) return std::nullopt;
+    const auto month = take_number(text, kMonthDigits);
+    if (!month || !take_separator(text)) return std::nullopt;
+    const auto day = take_number(text, kDayDigits);
+    if (!day || !text.empty()) return std::nullopt;
     const std::chrono::year_month_day date{std::chrono::year{*year},
                                            std::chrono::month{static_cast<unsigned>(*month)},
                                            std::chrono::day{static_cast<unsigned>(*day)}};
@@ -52,9 +69,10 @@ CalendarDate purge_cutoff_date(platform::ClockApi& clock, int days) {
 void purge_old_logs_in(const RetentionPlatform& platform, int days) {
     const CalendarDate cutoff = purge_cutoff_date(platform.clock, days);
     const std::filesystem::path folder = logs_dir_in(platform.data);
-    const auto entries = platform.data.files.read_dir(folder);
-    if (!entries) return;
-    for (const auto& entry : *entries) {
+    const auto listing = platform.data.files.read_dir(folder);
+    if (!listing) return;
+    // A listing that broke off still purges the entries read before the break.
+    for (const auto& entry : listing->entries) {
         const auto date = log_file_date(platform::path_to_utf8_lossy(entry.name));
         if (date && *date < cutoff) (void)platform.data.files.remove_file(folder / entry.name);
     }

@@ -22,7 +22,9 @@ struct CalendarDate {
     friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
 };
 
-// The whole text read as "YYYY-MM-DD" naming a real day; absent otherwise.
+// The whole text read as a "%Y-%m-%d" date the way strptime reads one (leading zeros optional, so
+// "2020-1-5" is 5 January 2020; blanks before a number skipped); absent unless all of it was read and it
+// names a real day.
 std::optional<CalendarDate> parse_log_date(std::string_view text);
 
 // The date of a log file's name: "nivolet-" (exactly, lower case), a date, ".log"; absent for any other name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,13 @@ namespace nivolet::platform {
 
 struct DirEntry {
     std::filesystem::path name;  // the entry's file name only
+};
+
+// A folder's entries in the order the system lists them. A listing that breaks off part way keeps the
+// entries read before the break, with the error that broke it.
+struct DirListing {
+    std::vector<DirEntry> entries;
+    std::optional<IoError> broken_off;
 };
 
 class FileApi {
@@ -38,8 +46,8 @@ public:
     [[nodiscard]] virtual IoResult<void> remove_file(const std::filesystem::path& path) = 0;
     // Creates the folder and every missing parent; an existing folder is success.
     [[nodiscard]] virtual IoResult<void> create_dir_all(const std::filesystem::path& path) = 0;
-    // The folder's entries in the order the system lists them.
-    [[nodiscard]] virtual IoResult<std::vector<DirEntry>> read_dir(const std::filesystem::path& path) = 0;
+    // Fails only when the folder cannot be listed at all.
+    [[nodiscard]] virtual IoResult<DirListing> read_dir(const std::filesystem::path& path) = 0;
 };
 
 }  // namespace nivolet::platform

@@ -23,7 +23,14 @@ TEST(LogRetention, OnlyExactLogFileNamesWithARealDateQualify) {
     const NameCase cases[] = {
         {"nivolet-2020-01-01.log", CalendarDate{2020, 1, 1}},
         {"nivolet-2024-02-29.log", CalendarDate{2024, 2, 29}},  // leap day
-        {"nivolet-.log", std::nullopt},                         // 12 bytes, no date
+        // Read as strptime reads "%Y-%m-%d": leading zeros optional, blanks before a number skipped.
+        {"nivolet-2020-1-5.log", CalendarDate{2020, 1, 5}},
+        {"nivolet-2020-1-01.log", CalendarDate{2020, 1, 1}},
+        {"nivolet-2020-12-5.log", CalendarDate{2020, 12, 5}},
+        {"nivolet-20-01-01.log", CalendarDate{20, 1, 1}},
+        {"nivolet- 2020-01-01.log", CalendarDate{2020, 1, 1}},
+        {"nivolet-2020- 1-\t5.log", CalendarDate{2020, 1, 5}},
+        {"nivolet-.log", std::nullopt},  // 12 bytes, no date
         {"nivolet-log", std::nullopt},
         {"Nivolet-2020-01-01.log", std::nullopt},  // capital first letter
         {"NIVOLET-2020-01-01.LOG", std::nullopt},
@@ -34,9 +41,14 @@ TEST(LogRetention, OnlyExactLogFileNamesWithARealDateQualify) {
         {"nivolet-2023-02-29.log", std::nullopt},  // not a leap year
         {"nivolet-2020-00-10.log", std::nullopt},
         {"nivolet-2020-01-00.log", std::nullopt},
-        {"nivolet-2020-1-01.log", std::nullopt},
-        {"nivolet-2020-01-01x.log", std::nullopt},
-        {"nivolet- 2020-01-01.log", std::nullopt},
+        {"nivolet-2020-01-01x.log", std::nullopt},  // not read completely
+        {"nivolet-2020-01-01 .log", std::nullopt},  // a blank after the day is left over
+        {"nivolet-02020-01-01.log", std::nullopt},  // a year has four digits at most
+        {"nivolet-2020-001-01.log", std::nullopt},  // a month has two
+        {"nivolet-2020-01-011.log", std::nullopt},  // a day has two
+        {"nivolet-+2020-01-01.log", std::nullopt},  // no sign
+        {"nivolet-2020-01.log", std::nullopt},
+        {"nivolet-2020--01-01.log", std::nullopt},
         {"nivolet-2020/01/01.log", std::nullopt},
         {"xnivolet-2020-01-01.log", std::nullopt},
     };
@@ -81,10 +93,11 @@ TEST_F(PurgeTest, DeletesOnlyQualifyingFilesBeforeTheCutoff) {
     // On 14 December with 14 days, 30 November is the first day kept.
     clock.set_now(utc_instant(2026, 12, 14, 9, 30));
     fs::create_directories(logs());
-    for (const char* name : {"nivolet-2026-11-29.log", "nivolet-2026-11-30.log", "nivolet-2026-12-14.log",
-                             "nivolet-2020-01-02.log", "nivolet-.log", "nivolet-log",
-                             "Nivolet-2020-01-01.log", "nivolet-2020-01-01.txt", "nivolet-2020-13-01.log",
-                             "nivolet-2020-02-30.log", "nivolet-2026-12-15.log"}) {
+    for (const char* name :
+         {"nivolet-2026-11-29.log", "nivolet-2026-11-30.log", "nivolet-2026-12-14.log",
+          "nivolet-2020-01-02.log", "nivolet-2026-11-9.log", "nivolet-2026-12-1.log", "nivolet-.log",
+          "nivolet-log", "Nivolet-2020-01-01.log", "nivolet-2020-01-01.txt", "nivolet-2020-13-01.log",
+          "nivolet-2020-02-30.log", "nivolet-2026-12-15.log"}) {
         testing::put_file(logs() / name, "line\n");
     }
     // (No lower-case twin of the capitalised name: Windows folders do not tell them apart.)
@@ -93,11 +106,12 @@ TEST_F(PurgeTest, DeletesOnlyQualifyingFilesBeforeTheCutoff) {
 
     purge(14);
 
-    EXPECT_EQ(testing::folder_names(logs()),
-              (std::vector<std::string>{"Nivolet-2020-01-01.log", "nivolet-.log", "nivolet-2019-05-05.log",
-                                        "nivolet-2020-01-01.txt", "nivolet-2020-02-30.log",
-                                        "nivolet-2020-13-01.log", "nivolet-2026-11-30.log",
-                                        "nivolet-2026-12-14.log", "nivolet-2026-12-15.log", "nivolet-log"}));
+    EXPECT_EQ(
+        testing::folder_names(logs()),
+        (std::vector<std::string>{"Nivolet-2020-01-01.log", "nivolet-.log", "nivolet-2019-05-05.log",
+                                  "nivolet-2020-01-01.txt", "nivolet-2020-02-30.log",
+                                  "nivolet-2020-13-01.log", "nivolet-2026-11-30.log", "nivolet-2026-12-1.log",
+                                  "nivolet-2026-12-14.log", "nivolet-2026-12-15.log", "nivolet-log"}));
     EXPECT_TRUE(fs::is_directory(logs() / "nivolet-2019-05-05.log"));
 }
 
@@ -114,6 +128,37 @@ TEST_F(PurgeTest, CreatesAMissingLogsFolderAndIgnoresFailures) {
     files.heal().fail(platform::sim::FileOp::read_dir, platform::IoError::os(5));
     purge(14);
     EXPECT_TRUE(fs::exists(logs() / "nivolet-2020-01-01.log"));
+}
+
+TEST_F(PurgeTest, AnEntryThatCannotBeDeletedLeavesTheOthersPurged) {
+    clock.set_now(utc_instant(2026, 12, 14));
+    const std::vector<std::string> old{"nivolet-2020-01-01.log", "nivolet-2020-01-02.log",
+                                       "nivolet-2020-01-03.log", "nivolet-2020-01-04.log"};
+    fs::create_directories(logs());
+    for (const auto& name : old) testing::put_file(logs() / name, "old\n");
+    // Whichever the system lists first is the one that cannot go.
+    files.fail_next(platform::sim::FileOp::remove_file, platform::IoError::os(32));
+
+    purge(14);
+
+    const auto tried = files.calls(platform::sim::FileOp::remove_file);
+    ASSERT_EQ(tried.size(), old.size());
+    EXPECT_EQ(testing::folder_names(logs()), std::vector<std::string>{tried.front().filename().string()});
+}
+
+TEST_F(PurgeTest, AListingThatBreaksOffStillPurgesTheEntriesReadBeforeTheBreak) {
+    clock.set_now(utc_instant(2026, 12, 14));
+    fs::create_directories(logs());
+    for (const char* name : {"nivolet-2020-01-01.log", "nivolet-2020-01-02.log", "nivolet-2020-01-03.log"})
+        testing::put_file(logs() / name, "old\n");
+    files.break_listings_after(2, platform::IoError::os(5));
+
+    purge(14);
+
+    const auto deleted = files.calls(platform::sim::FileOp::remove_file);
+    ASSERT_EQ(deleted.size(), 2u);
+    for (const auto& path : deleted) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_EQ(testing::folder_names(logs()).size(), 1u);
 }
 
 }  // namespace

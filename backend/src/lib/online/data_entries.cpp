@@ -5,10 +5,10 @@
 namespace nivolet::online {
 
 bool data_folder_has_entry(const OnlinePlatform& platform, std::string_view name) {
-    const auto entries = platform.files.read_dir(data::app_data_dir(platform.data_folder()));
-    if (!entries) return false;
+    const auto listing = platform.files.read_dir(data::app_data_dir(platform.data_folder()));
+    if (!listing) return false;
     const std::filesystem::path wanted{std::string(name)};
-    for (const auto& entry : *entries) {
+    for (const auto& entry : listing->entries) {
         if (entry.name == wanted) return true;
     }
     return false;

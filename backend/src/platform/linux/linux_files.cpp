@@ -128,20 +128,20 @@ IoResult<void> LinuxFiles::create_dir_all(const std::filesystem::path& path) {
     return {};
 }
 
-IoResult<std::vector<DirEntry>> LinuxFiles::read_dir(const std::filesystem::path& path) {
+IoResult<DirListing> LinuxFiles::read_dir(const std::filesystem::path& path) {
     const std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
     if (!dir) return last_errno();
-    std::vector<DirEntry> entries;
+    DirListing listing;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
-            if (errno != 0) return last_errno();
-            return entries;
+            if (errno != 0) listing.broken_off = IoError::os(static_cast<std::uint32_t>(errno));
+            return listing;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        entries.push_back(DirEntry{std::filesystem::path(name)});
+        listing.entries.push_back(DirEntry{std::filesystem::path(name)});
     }
 }
 

@@ -18,7 +18,7 @@ public:
     // unlink: a folder is never removed.
     IoResult<void> remove_file(const std::filesystem::path& path) override;
     IoResult<void> create_dir_all(const std::filesystem::path& path) override;
-    IoResult<std::vector<DirEntry>> read_dir(const std::filesystem::path& path) override;
+    IoResult<DirListing> read_dir(const std::filesystem::path& path) override;
 };
 
 }  // namespace nivolet::platform::linux_binding

@@ -12,6 +12,18 @@ FailingFiles& FailingFiles::fail(FileOp operation, IoError error) {
     return *this;
 }
 
+FailingFiles& FailingFiles::fail_next(FileOp operation, IoError error) {
+    const std::lock_guard lock(mutex_);
+    next_failures_[operation] = std::move(error);
+    return *this;
+}
+
+FailingFiles& FailingFiles::break_listings_after(std::size_t kept, IoError error) {
+    const std::lock_guard lock(mutex_);
+    broken_listing_ = BrokenListing{kept, std::move(error)};
+    return *this;
+}
+
 FailingFiles& FailingFiles::fail_writes_after(std::size_t kept, IoError error) {
     const std::lock_guard lock(mutex_);
     short_write_ = ShortWrite{kept, std::move(error)};
@@ -21,7 +33,9 @@ FailingFiles& FailingFiles::fail_writes_after(std::size_t kept, IoError error) {
 FailingFiles& FailingFiles::heal() {
     const std::lock_guard lock(mutex_);
     failures_.clear();
+    next_failures_.clear();
     short_write_.reset();
+    broken_listing_.reset();
     return *this;
 }
 
@@ -33,6 +47,11 @@ std::vector<std::filesystem::path> FailingFiles::calls(FileOp operation) {
 std::optional<IoError> FailingFiles::enter(FileOp operation, const std::filesystem::path& path) {
     const std::lock_guard lock(mutex_);
     calls_[operation].push_back(path);
+    if (const auto next = next_failures_.find(operation); next != next_failures_.end()) {
+        IoError error = std::move(next->second);
+        next_failures_.erase(next);
+        return error;
+    }
     const auto found = failures_.find(operation);
     if (found == failures_.end()) return std::nullopt;
     return found->second;
@@ -82,9 +101,18 @@ IoResult<void> FailingFiles::create_dir_all(const std::filesystem::path& path) {
     return real_.create_dir_all(path);
 }
 
-IoResult<std::vector<DirEntry>> FailingFiles::read_dir(const std::filesystem::path& path) {
+IoResult<DirListing> FailingFiles::read_dir(const std::filesystem::path& path) {
     if (auto error = enter(FileOp::read_dir, path)) return std::unexpected(std::move(*error));
-    return real_.read_dir(path);
+    auto listing = real_.read_dir(path);
+    std::optional<BrokenListing> broken;
+    {
+        const std::lock_guard lock(mutex_);
+        broken = broken_listing_;
+    }
+    if (!listing || !broken || listing->entries.size() <= broken->kept) return listing;
+    listing->entries.resize(broken->kept);
+    listing->broken_off = broken->error;
+    return listing;
 }
 
 }  // namespace nivolet::platform::sim

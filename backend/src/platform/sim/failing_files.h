@@ -30,6 +30,10 @@ public:
 
     // Every later call of the operation fails with `error`, touching nothing.
     FailingFiles& fail(FileOp operation, IoError error);
+    // Only the next call of the operation fails so; the calls after it go through.
+    FailingFiles& fail_next(FileOp operation, IoError error);
+    // Every later listing breaks off with `error` after its first `kept` entries.
+    FailingFiles& break_listings_after(std::size_t kept, IoError error);
     // Every later write_file stores only the first `kept` bytes and then fails, as a full disk does.
     FailingFiles& fail_writes_after(std::size_t kept, IoError error);
     FailingFiles& heal();
@@ -43,7 +47,7 @@ public:
     IoResult<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) override;
     IoResult<void> remove_file(const std::filesystem::path& path) override;
     IoResult<void> create_dir_all(const std::filesystem::path& path) override;
-    IoResult<std::vector<DirEntry>> read_dir(const std::filesystem::path& path) override;
+    IoResult<DirListing> read_dir(const std::filesystem::path& path) override;
 
 private:
     // Records the call; the scripted failure, if any.
@@ -54,10 +58,17 @@ private:
         IoError error;
     };
 
+    struct BrokenListing {
+        std::size_t kept = 0;
+        IoError error;
+    };
+
     FileApi& real_;
     std::mutex mutex_;
     std::map<FileOp, IoError> failures_;
+    std::map<FileOp, IoError> next_failures_;
     std::optional<ShortWrite> short_write_;
+    std::optional<BrokenListing> broken_listing_;
     std::map<FileOp, std::vector<std::filesystem::path>> calls_;
 };
 

@@ -36,14 +36,17 @@ std::optional<std::int64_t> SimDesktop::send_message(Hwnd hwnd, std::uint32_t me
 
 OsResult<void> SimDesktop::post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,
                                         std::int64_t lparam) {
+    // Posted to no window, the message is queued for the posting thread itself, as PostMessageW does.
+    const bool thread_message = hwnd == 0;
     {
         const std::lock_guard lock(mutex_);
-        if (find(hwnd) == nullptr) return std::unexpected(OsError{kErrorInvalidWindowHandle});
+        if (!thread_message && find(hwnd) == nullptr)
+            return std::unexpected(OsError{kErrorInvalidWindowHandle});
         if (auto error = fault("post_message", hwnd)) return std::unexpected(*error);
         posted_.push_back({hwnd, message, wparam, lparam});
     }
-    // The window's thread takes the message at once.
-    dispatch(hwnd, message, wparam, lparam);
+    // The window's thread takes the message at once; a thread message reaches no window procedure.
+    if (!thread_message) dispatch(hwnd, message, wparam, lparam);
     return {};
 }
 

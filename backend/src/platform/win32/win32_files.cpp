@@ -100,20 +100,20 @@ IoResult<void> Win32Files::create_dir_all(const std::filesystem::path& path) {
     return last_error();
 }
 
-IoResult<std::vector<DirEntry>> Win32Files::read_dir(const std::filesystem::path& path) {
+IoResult<DirListing> Win32Files::read_dir(const std::filesystem::path& path) {
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((path / L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return last_error();
-    std::vector<DirEntry> entries;
+    DirListing listing;
     do {
         const std::wstring_view name = found.cFileName;
         if (name != L"." && name != L"..")
-            entries.push_back(DirEntry{std::filesystem::path(std::wstring(name))});
+            listing.entries.push_back(DirEntry{std::filesystem::path(std::wstring(name))});
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
     FindClose(search);
-    if (error != ERROR_NO_MORE_FILES) return std::unexpected(IoError::os(error));
-    return entries;
+    if (error != ERROR_NO_MORE_FILES) listing.broken_off = IoError::os(error);
+    return listing;
 }
 
 }  // namespace nivolet::platform::win32

@@ -17,7 +17,7 @@ public:
     // DeleteFileW: a folder is never removed.
     IoResult<void> remove_file(const std::filesystem::path& path) override;
     IoResult<void> create_dir_all(const std::filesystem::path& path) override;
-    IoResult<std::vector<DirEntry>> read_dir(const std::filesystem::path& path) override;
+    IoResult<DirListing> read_dir(const std::filesystem::path& path) override;
 };
 
 }  // namespace nivolet::platform::win32

@@ -6,13 +6,11 @@
 
 #include <vector>
 
+#include "platform/win32/grown_path.h"
 #include "platform/win32/native_handles.h"
 
 namespace nivolet::platform::win32 {
 namespace {
-
-constexpr DWORD kFirstModulePathCapacity = MAX_PATH;
-constexpr DWORD kLongestModulePath = 32768;
 
 // One argument as the C runtime's command-line parser reads it back: quoted when it holds blanks or
 // quotes, with the backslashes before a quote doubled.
@@ -63,14 +61,14 @@ OsResult<std::string> Win32Processes::query_full_process_image_name(Handle proce
 bool Win32Processes::close_handle(Handle handle) { return CloseHandle(to_native<HANDLE>(handle)) != FALSE; }
 
 OsResult<std::filesystem::path> Win32Processes::get_module_file_name() {
-    for (DWORD capacity = kFirstModulePathCapacity; capacity <= kLongestModulePath; capacity *= 2) {
-        std::vector<wchar_t> buffer(capacity, L'\0');
+    auto path = read_grown_path([](wchar_t* buffer, std::uint32_t capacity) -> OsResult<std::uint32_t> {
         SetLastError(ERROR_SUCCESS);
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), capacity);
+        const DWORD length = GetModuleFileNameW(nullptr, buffer, capacity);
         if (length == 0) return std::unexpected(last_error());
-        if (length < capacity) return std::filesystem::path(std::wstring(buffer.data(), length));
-    }
-    return std::unexpected(OsError{ERROR_INSUFFICIENT_BUFFER});
+        return length;
+    });
+    if (!path) return std::unexpected(path.error());
+    return std::filesystem::path(std::move(*path));
 }
 
 IoResult<void> Win32Processes::spawn_process(const std::filesystem::path& program,

@@ -100,8 +100,7 @@ TEST_F(CloseAndMinimizeTest, AFailedPostAnswersItsTextAndStartsNoWatchdog) {
         platform::Hwnd hwnd;
         std::string error;
     } cases[] = {{elevated, "Access is denied. (0x80070005)"},
-                 {0x1234, "Invalid window handle. (0x80070578)"},
-                 {0, "Invalid window handle. (0x80070578)"}};
+                 {0x1234, "Invalid window handle. (0x80070578)"}};
     for (const auto& c : cases) {
         const auto closed = close_window(sim.platform(), c.hwnd);
         ASSERT_FALSE(closed);
@@ -115,9 +114,27 @@ TEST_F(CloseAndMinimizeTest, AFailedPostAnswersItsTextAndStartsNoWatchdog) {
             fmt::format("[INFO] close_window req hwnd={} title='admin' class='SimWindow' pid=0", elevated),
             fmt::format("[ERROR] close_window post failed hwnd={}: Access is denied. (0x80070005)", elevated),
             "[INFO] close_window req hwnd=4660 (not a window)",
-            "[ERROR] close_window post failed hwnd=4660: Invalid window handle. (0x80070578)",
-            "[INFO] close_window req hwnd=0 (not a window)",
-            "[ERROR] close_window post failed hwnd=0: Invalid window handle. (0x80070578)"));
+            "[ERROR] close_window post failed hwnd=4660: Invalid window handle. (0x80070578)"));
+}
+
+TEST_F(CloseAndMinimizeTest, HandleZeroIsPostedToTheThreadsOwnQueueAsWindowsDoes) {
+    const auto window = sim.desktop.add_window({.title = u"bystander", .rect = {0, 0, 10, 10}});
+    ASSERT_TRUE(close_window(sim.platform(), 0));
+    minimize_window(sim.desktop, 0);
+    sim.join_threads();
+
+    EXPECT_EQ(sim.threads_started(), 1u);
+    EXPECT_TRUE(sim.desktop.is_window(window));
+    EXPECT_FALSE(sim.desktop.window(window)->minimized);
+    const auto posted = sim.desktop.posted_messages();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].hwnd, 0);
+    EXPECT_EQ(posted[0].message, platform::kWmClose);
+    EXPECT_EQ(posted[1].hwnd, 0);
+    EXPECT_EQ(posted[1].message, platform::kWmSysCommand);
+    EXPECT_THAT(logged(), UnorderedElementsAre("[INFO] close_window req hwnd=0 (not a window)",
+                                               "[INFO] close_window hwnd=0: closed ok",
+                                               "[INFO] minimize_window hwnd=0"));
 }
 
 TEST_F(CloseAndMinimizeTest, AWatchdogThatCannotStartStillLeavesTheRequestAnswered) {

@@ -116,6 +116,23 @@ TEST(HttpClient, ACertificateFromAnUnknownAuthorityIsRefused) {
     EXPECT_TRUE(service.requests().empty());
 }
 
+TEST(HttpClient, ACertificateForAnotherHostIsRefused) {
+    // The service's certificate names 127.0.0.1 alone; reached as "localhost" it names another host.
+    LoopbackService service;
+    service.route("/data", ScriptedReply::answer(200, "secret"));
+    auto client = client_trusting(service);
+    const std::string url = "https://localhost:" + std::to_string(service.port()) + "/data";
+    const auto reply = client.send(get(url));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_THAT(reply.error(), StartsWith(url + ": "));
+    EXPECT_THAT(reply.error(), ::testing::Not(HasSubstr("timed out")));
+    EXPECT_TRUE(service.requests().empty());
+
+    const auto by_its_name = client.send(get(service.origin() + "/data"));
+    ASSERT_TRUE(by_its_name.has_value()) << by_its_name.error();
+    EXPECT_EQ(by_its_name->body, "secret");
+}
+
 TEST(HttpClient, ClosedPortFailsWithTheAddress) {
     std::string origin;
     {

@@ -94,10 +94,11 @@ TEST_F(LinuxFilesTest, ListsEntriesWithoutDotsAndCreatesNestedFolders) {
     ASSERT_TRUE(files.create_dir_all(temp.path() / "a" / "b").has_value());
     ASSERT_TRUE(files.create_dir_all(temp.path() / "a" / "b").has_value());  // existing: success
     testing::put_file(temp.path() / "a" / "\xFF-not-utf8", "x");
-    const auto entries = files.read_dir(temp.path() / "a");
-    ASSERT_TRUE(entries.has_value());
+    const auto listing = files.read_dir(temp.path() / "a");
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_FALSE(listing->broken_off);
     std::vector<std::string> names;
-    for (const auto& entry : *entries) names.push_back(entry.name.native());
+    for (const auto& entry : listing->entries) names.push_back(entry.name.native());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"b", "\xFF-not-utf8"}));
 }

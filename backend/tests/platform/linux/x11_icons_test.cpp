@@ -74,21 +74,40 @@ TEST_F(X11IconsTest, TheLargeWindowIconOfARunningProgram) {
 
 TEST_F(X11IconsTest, BottomUpRowsReadFromTheLastRowFirst) {
     // A window icon of two rows: red on top, blue below.
-    desktop.start_client({"--icon", "1x1:ffff0000"});
+    const xcb_window_t window = desktop.start_client({});
+    const std::vector<std::uint32_t> icon{2, 2, 0xffff0000, 0xffff0000, 0xff0000ff, 0xff0000ff};
+    xcb_change_property(desktop.observer(), XCB_PROP_MODE_REPLACE, window, desktop.atom("_NET_WM_ICON"),
+                        XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(icon.size()), icon.data());
+    ASSERT_EQ(desktop.items(window, "_NET_WM_ICON"), icon);
     auto& icons = binding->icons();
     const auto file =
         icons.sh_get_file_info_icon(std::filesystem::canonical(NIVOLET_TEST_XCLIENT).string(), kShgfiIcon);
     ASSERT_NE(file.result, 0u);
     const auto info = icons.get_icon_info(file.icon).value();
-    std::vector<std::byte> bits(4);
+    // Blue, green, red, alpha.
+    const std::vector<std::byte> blue{std::byte{0xFF}, std::byte{0x00}, std::byte{0x00}, std::byte{0xFF}};
+    const std::vector<std::byte> red{std::byte{0x00}, std::byte{0x00}, std::byte{0xFF}, std::byte{0xFF}};
+    const auto row_of = [](const std::vector<std::byte>& pixel) {
+        std::vector<std::byte> row(pixel);
+        row.insert(row.end(), pixel.begin(), pixel.end());
+        return row;
+    };
     BitmapInfoHeader header;
-    header.width = 1;
-    header.height = 1;
-    EXPECT_EQ(icons.get_di_bits(icons.get_dc(0), info.color, 0, 1, bits, header), 1);
-    EXPECT_EQ(bits[2], std::byte{0xFF});
-    EXPECT_EQ(icons.get_di_bits(icons.get_dc(0), info.mask, 0, 1, bits, header), 0);
+    header.width = 2;
+    header.height = 2;  // positive: bottom-up
+
+    std::vector<std::byte> bits(2 * 2 * 4);
+    EXPECT_EQ(icons.get_di_bits(icons.get_dc(0), info.color, 0, 2, bits, header), 2);
+    EXPECT_EQ(std::vector<std::byte>(bits.begin(), bits.begin() + 8), row_of(blue));
+    EXPECT_EQ(std::vector<std::byte>(bits.begin() + 8, bits.end()), row_of(red));
+    // Scan line 1 of a bottom-up bitmap is the top row.
+    std::vector<std::byte> line(2 * 4);
+    EXPECT_EQ(icons.get_di_bits(icons.get_dc(0), info.color, 1, 1, line, header), 1);
+    EXPECT_EQ(line, row_of(red));
+
+    EXPECT_EQ(icons.get_di_bits(icons.get_dc(0), info.mask, 0, 2, bits, header), 0);
     header.bit_count = 24;
-    EXPECT_EQ(icons.get_di_bits(icons.get_dc(0), info.color, 0, 1, bits, header), 0);
+    EXPECT_EQ(icons.get_di_bits(icons.get_dc(0), info.color, 0, 2, bits, header), 0);
 }
 
 TEST_F(X11IconsTest, AProgramWithoutWindowsTakesItsPictureFromTheIconTheme) {

@@ -101,10 +101,11 @@ TEST_F(Win32FilesTest, CreatesNestedFoldersAndListsEntriesWithoutDots) {
     testing::put_file(temp.path() / "a" / "file.txt", "x");
     EXPECT_FALSE(files.create_dir_all(temp.path() / "a" / "file.txt").has_value());
     EXPECT_FALSE(files.create_dir_all(temp.path() / "a" / "file.txt" / "below").has_value());
-    const auto entries = files.read_dir(temp.path() / "a");
-    ASSERT_TRUE(entries.has_value());
+    const auto listing = files.read_dir(temp.path() / "a");
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_FALSE(listing->broken_off);
     std::vector<std::wstring> names;
-    for (const auto& entry : *entries) names.push_back(entry.name.native());
+    for (const auto& entry : listing->entries) names.push_back(entry.name.native());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"b", L"file.txt"}));
     EXPECT_EQ(files.read_dir(temp.path() / "missing").error(), IoError::os(ERROR_PATH_NOT_FOUND));

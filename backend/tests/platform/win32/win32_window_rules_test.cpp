@@ -181,6 +181,19 @@ TEST_F(Win32WindowRulesTest, CloseWindowClosesAWindowThatAgreesAndLeavesOneThatR
                             std::to_string(GetCurrentProcessId()));
 }
 
+TEST_F(Win32WindowRulesTest, ACloseRequestForHandleZeroIsQueuedForTheCallingThreadItself) {
+    ASSERT_TRUE(close_window(platform(), 0));
+    EXPECT_EQ(deferred.size(), 1u) << "a delivered request has its watchdog";
+    MSG queued{};
+    // A handle of -1 peeks only at the thread's own messages, those posted to no window.
+    ASSERT_TRUE(PeekMessageW(&queued, reinterpret_cast<HWND>(-1), WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(queued.hwnd, nullptr);
+    deferred.front()();
+    EXPECT_EQ(testing::logged_messages(*this),
+              (std::vector<std::string>{"[INFO] close_window req hwnd=0 (not a window)",
+                                        "[INFO] close_window hwnd=0: closed ok"}));
+}
+
 TEST_F(Win32WindowRulesTest, TheIconOfAnExecutableIsAPngOfTheShellsIconSize) {
     const auto url = extract_icon(desktop.icons, narrow(own_image_path()));
     ASSERT_TRUE(url);

@@ -12,13 +12,17 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "config/capability.h"
+#include "config/windows.h"
+#include "lib/app/window_state_settings.h"
 #include "shell/window_state.h"
 #include "support/file_bytes.h"
 #include "support/linux/loopback_service.h"
@@ -66,7 +70,7 @@ public:
         context.assets = config::AssetProvider(config::fixture_assets());
         ShellSetup shell_setup;
         shell_setup.data_dir = data_dir();
-        shell_setup.window_state.not_restored = {"settings", "ad_banner", "update"};
+        shell_setup.window_state = app::startup_window_state_settings();
         shell_setup.setup = std::move(setup);
         shell_setup.invoke_handler = [this](InvokeRequest request) {
             if (!request.command.starts_with("fixture_")) return false;
@@ -375,26 +379,45 @@ TEST_F(GtkShellTest, AnExitRequestedFromAnotherThreadEndsTheRunWithTheFirstCode)
     EXPECT_EQ(events[0].code, 9);
 }
 
-TEST_F(GtkShellTest, TheSavedPlacementIsAppliedExceptToTheLabelsNotRestored) {
+TEST_F(GtkShellTest, OnlyMainTakesItsSavedPlaceTheOthersTheirConfiguredSizeCentred) {
     std::filesystem::create_directories(data_dir());
     WindowStates saved{{"main", {500, 120, 40, 60, 40, 60, false, true, false, false}},
-                       {"settings", {600, 300, 70, 80, 70, 80, false, true, true, false}}};
+                       {"settings", {600, 300, 70, 80, 70, 80, false, true, true, false}},
+                       {"update", {200, 100, 5, 6, 5, 6, false, true, true, false}}};
     ASSERT_TRUE(
         testing::native_files().write_file(data_dir() / ".window-state.json", write_window_states(saved)));
-    build({page_window("main", "index.html"), page_window("settings", "index.html")}, {});
-    on_call = [this](const Call&) {
-        if (calls_of("fixture_report").size() < 2) return;
+    // The program's own windows, each on a fixture page that reports when it has loaded.
+    auto windows = config::configured_windows();
+    for (auto& window : windows) window.url = "index.html";
+    build(windows, {});
+    std::optional<MonitorGeometry> screen;
+    on_call = [&](const Call&) {
+        if (calls_of("fixture_report").size() < 3) return;
+        screen = shell->primary_monitor();
         EXPECT_EQ(shell->outer_size("main"), (PhysicalSize{500, 120}));
         EXPECT_EQ(shell->outer_position("main"), (PhysicalPosition{40, 60}));
-        EXPECT_EQ(shell->outer_size("settings"), (PhysicalSize{320, 200}));
+        for (const auto& [label, width, height] : {std::tuple{"settings", 720, 640}, {"update", 480, 460}}) {
+            EXPECT_EQ(shell->outer_size(label),
+                      (PhysicalSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)}))
+                << label;
+            if (screen) {
+                EXPECT_EQ(
+                    shell->outer_position(label),
+                    (PhysicalPosition{screen->x + (static_cast<std::int32_t>(screen->width) - width) / 2,
+                                      screen->y + (static_cast<std::int32_t>(screen->height) - height) / 2}))
+                    << label;
+            }
+        }
         shell->request_exit(0);
     };
     EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(screen.has_value());
     const auto states = read_window_states(*testing::file_bytes(data_dir() / ".window-state.json"));
-    ASSERT_TRUE(states.contains("main") && states.contains("settings"));
+    ASSERT_TRUE(states.contains("main") && states.contains("settings") && states.contains("update"));
     EXPECT_EQ(states.at("main").width, 500u);
     EXPECT_EQ(states.at("main").x, 40);
-    EXPECT_EQ(states.at("settings").width, 320u);
+    EXPECT_EQ(states.at("settings").width, 720u);
+    EXPECT_EQ(states.at("update").width, 480u);
 }
 
 }  // namespace
