@@ -548,6 +548,8 @@ function createBarPage(api, doc, storage) {
             setHint(HINT.listFailed + errorText(error));
             return;
         }
+        // A drag began while the list was on its way: nothing is drawn or checked until it ends.
+        if (state.dragging) return;
         applyTheme();
         updateModeBtn();
         const mode = getMode();
