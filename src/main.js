@@ -9,6 +9,7 @@ import {
     KEY_THEME,
     KEY_THEME_MODE,
     KEY_WEIGHT,
+    cacheRegistered,
     errorText,
     isOwnProcess,
     tabWeight,
@@ -480,10 +481,14 @@ function createBarPage(api, doc, storage) {
 
     // registered list and mode
 
+    function storeRegistered(text) {
+        cacheRegistered(storage, text, (line) => logEvent("ERROR", line));
+    }
+
     function loadRegistered() {
         const list = parseRegistered(storage.getItem(KEY_REGISTERED));
         if (list) return list;
-        storage.setItem(KEY_REGISTERED, DEFAULT_REG_TEXT);
+        storeRegistered(DEFAULT_REG_TEXT);
         return DEFAULT_REG;
     }
 
@@ -495,7 +500,7 @@ function createBarPage(api, doc, storage) {
             return;
         }
         const plan = hydrationPlan(answer, storage.getItem(KEY_REGISTERED));
-        storage.setItem(KEY_REGISTERED, plan.cache);
+        storeRegistered(plan.cache);
         if (plan.writeFile === null) return;
         try {
             await api.invoke("set_registered", { data: plan.writeFile });
@@ -505,12 +510,13 @@ function createBarPage(api, doc, storage) {
     }
 
     async function refreshRegistered() {
+        let answer;
         try {
-            const answer = await api.invoke("get_registered");
-            if (isNonEmptyText(answer)) storage.setItem(KEY_REGISTERED, answer);
+            answer = await api.invoke("get_registered");
         } catch {
-            // the cache stays as it was
+            return; // the cache stays as it was
         }
+        if (isNonEmptyText(answer)) storeRegistered(answer);
     }
 
     function getMode() {

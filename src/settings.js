@@ -7,6 +7,7 @@ import {
     KEY_THEME,
     KEY_THEME_MODE,
     KEY_WEIGHT,
+    cacheRegistered,
     errorText,
     isOwnProcess,
     tabWeight,
@@ -302,7 +303,7 @@ function createSettingsPage(api, doc, storage) {
         } catch {
             return;
         }
-        if (typeof answer === "string" && answer !== "") storage.setItem(KEY_REGISTERED, answer);
+        if (typeof answer === "string" && answer !== "") cacheRegistered(storage, answer, logEvent);
     }
 
     function render() {

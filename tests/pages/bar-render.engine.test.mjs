@@ -308,6 +308,37 @@ test("hydration: a cache from before is carried into an empty file unchanged", a
     });
 });
 
+test("a file too large for web storage is logged, left alone, and the page goes on", async () => {
+    const label = "bar-k2x9";
+    const replies = { get_registered: { defer: true }, list_windows: { value: [windowInfo(1, "notepad.exe", "a - Notepad", NOTEPAD)] } };
+    await withBar({ label, replies, untilPolling: false }, async (bar) => {
+        await bar.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
+        // some 12 MB of registrations, more than web storage takes
+        const answerHuge = () =>
+            bar.evaluate(() => {
+                const rows = Array.from({ length: 12000 }, (_, i) => ({ id: `u${i}`, name: "x".repeat(1000), match: `none${i}` }));
+                window.__standIn.resolve("get_registered", 0, JSON.stringify(rows));
+            });
+        const notCached = async () =>
+            (await bar.logLines()).filter((line) => line.startsWith(`ERROR [${label}] registered list not cached: `)).length;
+        await answerHuge();
+        await bar.waitForCalls("list_windows", 1);
+        await bar.settle();
+        assert.equal(await notCached(), 1);
+        assert.deepEqual(await bar.callsOf("set_registered"), [], "the file stays the store of record");
+        assert.equal(await bar.evaluate(() => window.__standIn.listenerCount("registered-changed")), 1);
+        await bar.nextPoll();
+
+        // the same when the settings page announces a change
+        await bar.evaluate(() => window.__standIn.emit("registered-changed"));
+        await bar.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
+        await answerHuge();
+        await bar.settle();
+        assert.equal(await notCached(), 2);
+        assert.ok(!(await bar.logLines()).some((line) => line.includes("unhandledrejection")));
+    });
+});
+
 test("a file holding [] shows no tabs, and the defaults do not come back", async () => {
     const replies = {
         get_registered: { value: "[]" },
