@@ -418,7 +418,7 @@ function createSettingsPage(api, doc, storage) {
     }
 
     function chipNode(entry) {
-        const chip = element("div", entry.already ? "chip reg" : "chip");
+        const chip = element("div", entry.already ? "chip registered" : "chip");
         chip.title = chipTooltip(entry);
         const slot = element("span", "ico");
         chip.append(slot, element("span", "nm", entry.name));

@@ -292,11 +292,19 @@ test("the picker lists running programs once, sorted, dims registered ones and r
                 opacity: chips.map((chip) => getComputedStyle(chip).opacity),
                 cursor: chips.map((chip) => getComputedStyle(chip).cursor),
                 slot: [slot.width, slot.height],
+                // a chip's own look, which a registered one keeps
+                own: chips.map((chip) => {
+                    const box = getComputedStyle(chip);
+                    const name = getComputedStyle(chip.querySelector(".nm"));
+                    return [box.display, box.flex, box.padding, box.borderRadius, name.fontWeight, name.overflowWrap];
+                }),
             };
         });
         assert.deepEqual(look.opacity, ["1", "1", "0.4"]);
         assert.deepEqual(look.cursor, ["pointer", "pointer", "default"]);
         assert.deepEqual(look.slot, [18, 18]);
+        const chipLook = ["flex", "0 1 auto", "4px 10px 4px 6px", "14px", "400", "normal"];
+        assert.deepEqual(look.own, [chipLook, chipLook, chipLook]);
 
         await settings.page.locator("#picker .chip", { hasText: "notepad" }).click();
         await settings.settle();
