@@ -96,7 +96,12 @@ test("plus opens a second bar next to the first; it is remembered, reopens where
             return bars.length === 1 && bars;
         }, "the new bar is remembered");
         assert.match(label, BAR_LABEL);
-        assert.deepEqual(await labelsBesidesUpdate(session), [label, "main", "settings"].sort());
+        // the label is remembered before its window is made
+        const labels = await until(async () => {
+            const now = await labelsBesidesUpdate(session);
+            return now.includes(label) && now;
+        }, "the new bar's window");
+        assert.deepEqual(labels, [label, "main", "settings"].sort());
 
         await barReady(session, label);
         const expected = { x: mainPlace.x + 36, y: mainPlace.y + 44 };
