@@ -9,6 +9,7 @@ import {
     KEY_THEME,
     KEY_THEME_MODE,
     KEY_WEIGHT,
+    cacheRegistered,
     errorText,
     isOwnProcess,
     tabWeight,
@@ -234,16 +235,23 @@ export function jumpItemsFor(process) {
     return [...first, { sep: true, label: "" }, { label: "관리자 권한으로 실행", args: "", admin: true }];
 }
 
-// Answers can arrive out of order. An attach answer counts only when it belongs to the latest attach
-// started: the newest click wins.
+// Answers can arrive out of order, and the newest click wins. Each click is numbered; an attach that
+// succeeds counts unless a later click has already attached its window. A refused or failed attach
+// changes nothing, so an earlier click's success that lands after it still counts.
 export function attachAnswerAccepted(state, ticket) {
-    return ticket.attachCount === state.attachCount;
+    return ticket.click > state.attachedClick;
 }
 
-// A follow or rectangle answer counts only for the window that is still attached, and only when no attach
-// started after it, so an answer about a window the user has left cannot move or detach the new one.
+// A failure is shown only for the newest click: an older one's failure would speak over it.
+export function attachFailureShown(state, ticket) {
+    return ticket.click === state.clickCount;
+}
+
+// A follow or rectangle answer counts only for the window that is attached now, under the attach that was
+// in effect when it was asked for: an answer about a window the user has left, or one that predates the
+// window's latest attach, can neither move nor detach it.
 export function followAnswerAccepted(state, ticket) {
-    return state.attached && state.activeHwnd === ticket.target && ticket.attachCount === state.attachCount;
+    return state.attached && state.activeHwnd === ticket.target && ticket.attachedClick === state.attachedClick;
 }
 
 // ---- themes and weight ------------------------------------------------------------------------------
@@ -446,7 +454,8 @@ function createBarPage(api, doc, storage) {
         iconCache: new Map(),
         iconPending: new Set(),
         followQueued: false,
-        attachCount: 0,
+        clickCount: 0,
+        attachedClick: 0,
         dragMoveQueued: false,
         dragPointer: null,
         dragCount: 0,
@@ -472,10 +481,14 @@ function createBarPage(api, doc, storage) {
 
     // registered list and mode
 
+    function storeRegistered(text) {
+        cacheRegistered(storage, text, (line) => logEvent("ERROR", line));
+    }
+
     function loadRegistered() {
         const list = parseRegistered(storage.getItem(KEY_REGISTERED));
         if (list) return list;
-        storage.setItem(KEY_REGISTERED, DEFAULT_REG_TEXT);
+        storeRegistered(DEFAULT_REG_TEXT);
         return DEFAULT_REG;
     }
 
@@ -487,7 +500,7 @@ function createBarPage(api, doc, storage) {
             return;
         }
         const plan = hydrationPlan(answer, storage.getItem(KEY_REGISTERED));
-        storage.setItem(KEY_REGISTERED, plan.cache);
+        storeRegistered(plan.cache);
         if (plan.writeFile === null) return;
         try {
             await api.invoke("set_registered", { data: plan.writeFile });
@@ -497,12 +510,13 @@ function createBarPage(api, doc, storage) {
     }
 
     async function refreshRegistered() {
+        let answer;
         try {
-            const answer = await api.invoke("get_registered");
-            if (isNonEmptyText(answer)) storage.setItem(KEY_REGISTERED, answer);
+            answer = await api.invoke("get_registered");
         } catch {
-            // the cache stays as it was
+            return; // the cache stays as it was
         }
+        if (isNonEmptyText(answer)) storeRegistered(answer);
     }
 
     function getMode() {
@@ -540,6 +554,8 @@ function createBarPage(api, doc, storage) {
             setHint(HINT.listFailed + errorText(error));
             return;
         }
+        // A drag began while the list was on its way: nothing is drawn or checked until it ends.
+        if (state.dragging) return;
         applyTheme();
         updateModeBtn();
         const mode = getMode();
@@ -676,8 +692,8 @@ function createBarPage(api, doc, storage) {
         const tab = state.tabs.get(hwnd);
         const options = progOptionsFor(tab?.process, loadRegistered());
         logEvent("INFO", `tab click hwnd=${hwnd} label='${tab ? tab.label : "?"}' size=${options.sizeMode}`);
-        state.attachCount += 1;
-        const ticket = { target: hwnd, attachCount: state.attachCount };
+        state.clickCount += 1;
+        const ticket = { target: hwnd, click: state.clickCount };
         let rect;
         try {
             rect = await api.invoke("attach_below", {
@@ -687,12 +703,13 @@ function createBarPage(api, doc, storage) {
             });
         } catch (error) {
             logEvent("ERROR", `attach_below failed hwnd=${hwnd}: ${errorText(error)}`);
-            if (attachAnswerAccepted(state, ticket)) {
+            if (attachFailureShown(state, ticket)) {
                 setHint(isAccessDenied(error) ? HINT.accessDenied : HINT.attachFailed + errorText(error));
             }
             return;
         }
         if (!attachAnswerAccepted(state, ticket)) return;
+        state.attachedClick = ticket.click;
         state.lastRect = rect;
         state.activeHwnd = hwnd;
         state.attached = true;
@@ -725,7 +742,7 @@ function createBarPage(api, doc, storage) {
         setTimeout(async () => {
             state.followQueued = false;
             if (!state.attached || state.activeHwnd === null) return;
-            const ticket = { target: state.activeHwnd, attachCount: state.attachCount };
+            const ticket = { target: state.activeHwnd, attachedClick: state.attachedClick };
             let rect;
             try {
                 rect = await api.invoke("follow_below", {
@@ -742,7 +759,7 @@ function createBarPage(api, doc, storage) {
 
     async function detectDetach() {
         if (!state.attached || state.activeHwnd === null || !state.lastRect) return;
-        const ticket = { target: state.activeHwnd, attachCount: state.attachCount };
+        const ticket = { target: state.activeHwnd, attachedClick: state.attachedClick };
         let rect;
         try {
             rect = await api.invoke("get_window_rect", { hwnd: ticket.target });

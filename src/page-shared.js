@@ -1,5 +1,5 @@
-// What the pages share: their web-storage keys, the tab-label weight, the program's own executable and
-// how a failure reads.
+// What the pages share: their web-storage keys, the tab-label weight, the program's own executable, how a
+// failure reads and how the registered list is cached.
 
 export const KEY_REGISTERED = "qv.registered";
 export const KEY_THEME = "qv.theme";
@@ -22,4 +22,14 @@ export function errorText(error) {
     if (typeof error === "string") return error;
     if (error && typeof error.message === "string") return error.message;
     return String(error);
+}
+
+// Web storage has a quota: a registered list too large for it stays uncached, which is reported to
+// `onError` instead of stopping the page; the file remains the store of record.
+export function cacheRegistered(storage, text, onError) {
+    try {
+        storage.setItem(KEY_REGISTERED, text);
+    } catch (error) {
+        onError(`registered list not cached: ${errorText(error)}`);
+    }
 }

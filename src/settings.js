@@ -7,6 +7,7 @@ import {
     KEY_THEME,
     KEY_THEME_MODE,
     KEY_WEIGHT,
+    cacheRegistered,
     errorText,
     isOwnProcess,
     tabWeight,
@@ -302,7 +303,7 @@ function createSettingsPage(api, doc, storage) {
         } catch {
             return;
         }
-        if (typeof answer === "string" && answer !== "") storage.setItem(KEY_REGISTERED, answer);
+        if (typeof answer === "string" && answer !== "") cacheRegistered(storage, answer, logEvent);
     }
 
     function render() {
@@ -417,7 +418,7 @@ function createSettingsPage(api, doc, storage) {
     }
 
     function chipNode(entry) {
-        const chip = element("div", entry.already ? "chip reg" : "chip");
+        const chip = element("div", entry.already ? "chip registered" : "chip");
         chip.title = chipTooltip(entry);
         const slot = element("span", "ico");
         chip.append(slot, element("span", "nm", entry.name));

@@ -25,14 +25,19 @@ function field(info, name) {
     return info === null || info === undefined ? null : info[name];
 }
 
+// The address and the digest go to the installer as texts; a value of any other kind cannot install.
+function isNonEmptyText(value) {
+    return typeof value === "string" && value !== "";
+}
+
 // Only the value true offers an update, and only with an address and a digest to install it by.
 export function isCompleteOffer(info) {
     return (
         info !== null &&
         typeof info === "object" &&
         info.update_available === true &&
-        Boolean(info.download_url) &&
-        Boolean(info.sha256)
+        isNonEmptyText(info.download_url) &&
+        isNonEmptyText(info.sha256)
     );
 }
 
@@ -40,8 +45,8 @@ export function noOfferLine(info) {
     return (
         `no update shown (available=${shownValue(field(info, "update_available"))}` +
         ` version=${shownValue(field(info, "version"))}` +
-        ` hasUrl=${Boolean(field(info, "download_url"))}` +
-        ` hasSha=${Boolean(field(info, "sha256"))})`
+        ` hasUrl=${isNonEmptyText(field(info, "download_url"))}` +
+        ` hasSha=${isNonEmptyText(field(info, "sha256"))})`
     );
 }
 

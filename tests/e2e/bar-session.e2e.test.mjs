@@ -42,6 +42,10 @@ async function barReady(session, label) {
     await session.wd.switchTo(await session.handle(label));
 }
 
+// The windows' labels but "update": that window closes itself a few seconds after its page loaded when
+// there is no update, so whether it is still listed depends on the time a test took.
+const labelsBesidesUpdate = async (session) => (await session.labels()).filter((label) => label !== "update");
+
 const rememberedBars = async (session) =>
     value(await session.run("main", "return JSON.parse(localStorage.getItem('qv.bars') || '[]');"));
 
@@ -92,7 +96,12 @@ test("plus opens a second bar next to the first; it is remembered, reopens where
             return bars.length === 1 && bars;
         }, "the new bar is remembered");
         assert.match(label, BAR_LABEL);
-        assert.deepEqual(await session.labels(), [label, "main", "settings", "update"].sort());
+        // the label is remembered before its window is made
+        const labels = await until(async () => {
+            const now = await labelsBesidesUpdate(session);
+            return now.includes(label) && now;
+        }, "the new bar's window");
+        assert.deepEqual(labels, [label, "main", "settings"].sort());
 
         await barReady(session, label);
         const expected = { x: mainPlace.x + 36, y: mainPlace.y + 44 };
@@ -131,7 +140,7 @@ test("plus opens a second bar next to the first; it is remembered, reopens where
         await barReady(session, "main");
         await untilWarmedUp(3);
         assert.deepEqual(await rememberedBars(session), []);
-        assert.deepEqual(await session.labels(), ["main", "settings", "update"]);
+        assert.deepEqual(await labelsBesidesUpdate(session), ["main", "settings"]);
     } finally {
         await session.quit();
     }

@@ -59,6 +59,23 @@ const type = (selector, text) => app.wd.type(selector, text);
 
 const hasTab = (hwnd) => app.wd.execute(`return document.querySelector('.tab[data-hwnd="${hwnd}"]') !== null;`);
 
+test("replies reach the page with their members in the order the back end wrote them", async () => {
+  const keys = await app.run("main", `
+    const [hwnd] = args;
+    const api = window.__NIVOLET__;
+    const entry = (await api.invoke("list_windows")).find((window) => window.hwnd === hwnd);
+    return {
+      load: Object.keys(await api.invoke("system_load")),
+      rect: Object.keys(await api.invoke("get_window_rect", { hwnd })),
+      entry: entry ? Object.keys(entry) : null,
+    };`, [logo]);
+  assert.deepEqual(keys.ok, {
+    load: ["cpu", "mem", "uptime"],
+    rect: ["x", "y", "w", "h"],
+    entry: ["hwnd", "title", "pid", "process", "path"],
+  });
+});
+
 test("a program registered in the settings window becomes a tab at the bar's next poll", async () => {
   await app.wd.switchTo(await app.handle("main"));
   // Nobody has registered xlogo: the bar's poll finds no registered program's window.

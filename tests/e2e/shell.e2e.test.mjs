@@ -198,7 +198,8 @@ describe("the program's windows and pages", () => {
   });
 
   test("our windows stay on our pages and open no others", async () => {
-    const before = (await app.wd.handles()).length;
+    // Only windows that appear count: the update window may close itself at any moment meanwhile.
+    const before = await app.wd.handles();
     const stayed = await app.run("main", `
       window.e2eMarker = "still here";
       const opened = window.open("https://127.0.0.1:9/");
@@ -210,7 +211,7 @@ describe("the program's windows and pages", () => {
       return { opened: opened === null, marker: window.e2eMarker, protocol: location.protocol };`);
     assert.deepEqual(stayed.ok, { opened: true, marker: "still here", protocol: "nivolet:" });
     assert.deepEqual((await app.run("main", "return window.e2eMarker;")).ok, "still here");
-    assert.equal((await app.wd.handles()).length, before);
+    assert.deepEqual((await app.wd.handles()).filter((handle) => !before.includes(handle)), []);
   });
 
   test("the URL opener opens web, mail and phone addresses with the default handler, and nothing else", async () => {

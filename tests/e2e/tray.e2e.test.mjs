@@ -2,13 +2,11 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
-import { findShownMenus, findShownWindows, makeHome, startDriven, startPlain, startTrayHost, until, xdotool } from "./support/program.mjs";
+import { findShownMenus, findShownOf, findShownWindows, makeHome, startDriven, startPlain, startTrayHost, until, xdotool } from "./support/program.mjs";
 
-async function trayIcon() {
-  return until(async () => {
-    const ids = await xdotool("search", "--onlyvisible", "--classname", "^nivolet-tray$").catch(() => "");
-    return ids.split("\n").filter(Boolean)[0];
-  }, "the tray icon in the tray");
+// The tray icon in the tray, of the given program only when its pid is given.
+async function trayIcon(pid) {
+  return until(async () => (await findShownOf("nivolet-tray", pid && [pid]))[0], "the tray icon in the tray");
 }
 
 async function click(icon, button) {
@@ -89,13 +87,13 @@ describe("a second copy", () => {
     const copies = [];
     try {
       copies.push(startPlain(home));
-      await trayIcon();
+      await trayIcon(copies[0].child.pid);
       copies.push(startPlain(home));
-      await until(async () => {
-        const ids = await xdotool("search", "--onlyvisible", "--classname", "^nivolet-tray$").catch(() => "");
-        return ids.split("\n").filter(Boolean).length === 2;
-      }, "two tray icons");
-      await until(async () => (await findShownWindows("Nivolet")).length === 2, "two bars");
+      // Each copy's own, not what the program of the test before may still show while it ends.
+      for (const { child } of copies) {
+        await trayIcon(child.pid);
+        await until(async () => (await findShownWindows("Nivolet", [child.pid])).length === 1, `the bar of copy ${child.pid}`);
+      }
     } finally {
       for (const copy of copies) copy.child.kill("SIGTERM");
       const ended = await Promise.all(copies.map((copy) => copy.exited));
@@ -112,7 +110,7 @@ describe("quitting from the tray", () => {
     const home = await makeHome();
     const program = startPlain(home);
     try {
-      const icon = await trayIcon();
+      const icon = await trayIcon(program.child.pid);
       await choose(icon, 3);
       const ended = await program.exited;
       assert.deepEqual([ended.code, ended.signal], [0, null], ended.errors);

@@ -159,6 +159,87 @@ test("a late follow answer for a window the user has left does not detach the ne
     });
 });
 
+test("a follow answer that lands after a click on another tab was refused still counts", async () => {
+    await withBar(barWith([PAD, CODE], { follow_below: { defer: true } }), async (bar) => {
+        await bar.page.click(tab(PAD.hwnd));
+        await bar.waitFor((selector) => document.querySelector(selector).classList.contains("active"), tab(PAD.hwnd));
+        await bar.evaluate(() => window.__standIn.emit("window:moved", { x: 200, y: 0 }));
+        await bar.page.clock.runFor(24);
+        await bar.waitFor(() => window.__standIn.pendingCount("follow_below") === 1);
+
+        await bar.reply("attach_below", { error: "Access is denied. (0x80070005)" });
+        await bar.page.click(tab(CODE.hwnd));
+        await bar.waitFor(() => document.getElementById("hint").textContent.startsWith("⚠"));
+        // the bar had moved: the follow put the window in a new place, where it stays
+        const followed = { ...PLACED, x: 200 };
+        await bar.evaluate(([rect]) => window.__standIn.resolve("follow_below", 0, rect), [followed]);
+        await bar.reply("get_window_rect", { value: followed });
+        await bar.nextPoll();
+        assert.equal(await classOf(bar, PAD.hwnd), "tab active");
+
+        await bar.evaluate(() => window.__standIn.emit("window:moved", { x: 210, y: 0 }));
+        await bar.page.clock.runFor(24);
+        await bar.waitForCalls("follow_below", 2);
+        assert.deepEqual((await bar.callsOf("follow_below"))[1], { target: PAD.hwnd, sizeMode: "keep", align: "right" });
+    });
+});
+
+test("an earlier click's success that lands after a later click was refused attaches its window", async () => {
+    await withBar(barWith([PAD, CODE], { attach_below: { defer: true } }), async (bar) => {
+        await bar.page.click(tab(PAD.hwnd));
+        await bar.page.click(tab(CODE.hwnd));
+        await bar.waitFor(() => window.__standIn.pendingCount("attach_below") === 2);
+
+        await bar.evaluate(() => window.__standIn.reject("attach_below", 1, "Access is denied. (0x80070005)"));
+        await bar.settle();
+        await bar.evaluate(([rect]) => window.__standIn.resolve("attach_below", 0, rect), [PLACED]);
+        await bar.settle();
+        assert.equal(await classOf(bar, PAD.hwnd), "tab active");
+        assert.equal(await classOf(bar, CODE.hwnd), "tab");
+
+        await bar.evaluate(() => window.__standIn.emit("window:moved", { x: 1, y: 1 }));
+        await bar.page.clock.runFor(24);
+        await bar.waitForCalls("follow_below", 1);
+        assert.deepEqual(await bar.callsOf("follow_below"), [{ target: PAD.hwnd, sizeMode: "keep", align: "right" }]);
+    });
+});
+
+test("an older click's failure that lands after a newer click's success shows no hint", async () => {
+    await withBar(barWith([PAD, CODE], { attach_below: { defer: true } }), async (bar) => {
+        await bar.page.click(tab(PAD.hwnd));
+        await bar.page.click(tab(CODE.hwnd));
+        await bar.waitFor(() => window.__standIn.pendingCount("attach_below") === 2);
+
+        await bar.evaluate(([rect]) => window.__standIn.resolve("attach_below", 1, rect), [PLACED]);
+        await bar.settle();
+        await bar.evaluate(() => window.__standIn.reject("attach_below", 0, "The window is gone (0x80070578)"));
+        await bar.settle();
+        assert.ok((await bar.logLines()).includes("ERROR [main] attach_below failed hwnd=10: The window is gone (0x80070578)"));
+        assert.equal(await bar.hint(), "");
+        assert.equal(await classOf(bar, CODE.hwnd), "tab active");
+    });
+});
+
+test("a rectangle asked for before the latest attach detaches nothing", async () => {
+    // the window the user attached since: another one, or the same one taken back below the bar
+    for (const [name, next] of [["another window", CODE], ["the same window", PAD]]) {
+        await withBar(barWith([PAD, CODE], { get_window_rect: { defer: true } }), async (bar) => {
+            await bar.page.click(tab(PAD.hwnd));
+            await bar.waitFor((selector) => document.querySelector(selector).classList.contains("active"), tab(PAD.hwnd));
+            await bar.nextPoll();
+            await bar.waitFor(() => window.__standIn.pendingCount("get_window_rect") === 1);
+
+            await bar.page.click(tab(next.hwnd));
+            await bar.waitForCalls("attach_below", 2);
+            await bar.settle();
+            // the rectangle of the window as it was before that attach, far from where the bar put it
+            await bar.evaluate(([rect]) => window.__standIn.resolve("get_window_rect", 0, rect), [{ ...PLACED, x: 700 }]);
+            await bar.settle();
+            assert.equal(await classOf(bar, next.hwnd), "tab active", name);
+        });
+    }
+});
+
 test("a failed attach keeps the attached window and shows the hint", async () => {
     await withBar(barWith([PAD, CODE, CALC]), async (bar) => {
         await bar.evaluate(() =>

@@ -236,6 +236,29 @@ test("a drag on the grip: one move per frame, nothing else meanwhile, then one f
     });
 });
 
+test("a window list that arrives after a drag began is neither drawn nor checked", async () => {
+    await withBar(barWith([PAD]), async (bar) => {
+        await attach(bar, PAD.hwnd);
+        const checks = await count(bar, "get_window_rect");
+        await bar.reply("list_windows", { defer: true });
+        await bar.page.clock.runFor(1200);
+        await bar.waitFor(() => window.__standIn.pendingCount("list_windows") === 1);
+
+        await pressGrip(bar);
+        await bar.evaluate(([windows]) => window.__standIn.resolve("list_windows", 0, windows), [[PAD, CODE]]);
+        await bar.settle();
+        assert.deepEqual((await bar.tabs()).map((t) => t.hwnd), [PAD.hwnd]);
+        assert.equal(await count(bar, "get_window_rect"), checks);
+
+        // after the drop the next poll draws and checks again
+        await bar.page.mouse.up();
+        await bar.reply("list_windows", { value: [PAD, CODE] });
+        await bar.nextPoll();
+        assert.deepEqual((await bar.tabs()).map((t) => t.hwnd), [PAD.hwnd, CODE.hwnd]);
+        assert.equal(await count(bar, "get_window_rect"), checks + 1);
+    });
+});
+
 test("a drag that loses its capture or its release still ends", async () => {
     const cases = [
         {

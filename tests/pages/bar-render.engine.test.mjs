@@ -75,11 +75,22 @@ test("many tabs scroll sideways with the wheel and show no scroll bar", async ()
         assert.equal(before.cutLabels, 0, "tabs keep their width instead of shrinking");
         assert.equal(before.scrollLeft, 0);
 
+        // what became of each wheel event: vertical or not, and whether the page consumed it
+        await bar.evaluate(() => {
+            window.__wheels = [];
+            window.addEventListener("wheel", (event) => window.__wheels.push([event.deltaY !== 0, event.defaultPrevented]));
+        });
         await bar.page.mouse.move(300, 16);
         await bar.page.mouse.wheel(0, 120);
         const scrolled = await bar.waitFor(() => document.getElementById("tabs").scrollLeft);
         assert.equal(scrolled, 120);
         assert.equal(await bar.evaluate(() => window.scrollY), 0);
+        await bar.page.mouse.wheel(40, 0);
+        await bar.waitFor(() => window.__wheels.length === 2);
+        assert.deepEqual(await bar.evaluate(() => window.__wheels), [
+            [true, true],
+            [false, false],
+        ]);
     });
 });
 
@@ -171,6 +182,9 @@ test("icons are fetched once per path; a null answer keeps the placeholder for g
         await bar.evaluate(([value]) => window.__standIn.resolve("get_icon", 0, value), [png]);
         await bar.evaluate(() => window.__standIn.resolve("get_icon", 0, null));
         await bar.settle();
+        await bar.evaluate(() => {
+            window.__firstIcons = [...document.querySelectorAll("#tabs img")];
+        });
         await bar.nextPoll();
         await bar.nextPoll();
 
@@ -187,6 +201,10 @@ test("icons are fetched once per path; a null answer keeps the placeholder for g
             ["SPAN", "ico", null, 14],
             ["SPAN", "ico", null, 14],
         ]);
+        const kept = await bar.evaluate(() =>
+            [...document.querySelectorAll("#tabs img")].map((image, index) => image === window.__firstIcons[index]),
+        );
+        assert.deepEqual(kept, [true, true], "an icon whose source stays is not made again");
     });
 });
 
@@ -295,7 +313,8 @@ test("themes: slate by default, sky for main in the random mode, changes at the 
 });
 
 test("hydration: a first start writes the defaults to the file and the cache", async () => {
-    await withBar({}, async (bar) => {
+    // in the "all" mode no poll reads the cache, so only the hydration can have filled it
+    await withBar({ storage: { "qv.mode": "all" } }, async (bar) => {
         assert.deepEqual(await bar.callsOf("set_registered"), [{ data: DEFAULT_REG_TEXT }]);
         assert.equal(await bar.evaluate(() => localStorage.getItem("qv.registered")), DEFAULT_REG_TEXT);
     });
@@ -305,6 +324,37 @@ test("hydration: a cache from before is carried into an empty file unchanged", a
     const cached = '[{"id":"u1","name":"Pad","match":"notepad.exe","sizeMode":"keep"}]';
     await withBar({ storage: { "qv.registered": cached } }, async (bar) => {
         assert.deepEqual(await bar.callsOf("set_registered"), [{ data: cached }]);
+    });
+});
+
+test("a file too large for web storage is logged, left alone, and the page goes on", async () => {
+    const label = "bar-k2x9";
+    const replies = { get_registered: { defer: true }, list_windows: { value: [windowInfo(1, "notepad.exe", "a - Notepad", NOTEPAD)] } };
+    await withBar({ label, replies, untilPolling: false }, async (bar) => {
+        await bar.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
+        // some 12 MB of registrations, more than web storage takes
+        const answerHuge = () =>
+            bar.evaluate(() => {
+                const rows = Array.from({ length: 12000 }, (_, i) => ({ id: `u${i}`, name: "x".repeat(1000), match: `none${i}` }));
+                window.__standIn.resolve("get_registered", 0, JSON.stringify(rows));
+            });
+        const notCached = async () =>
+            (await bar.logLines()).filter((line) => line.startsWith(`ERROR [${label}] registered list not cached: `)).length;
+        await answerHuge();
+        await bar.waitForCalls("list_windows", 1);
+        await bar.settle();
+        assert.equal(await notCached(), 1);
+        assert.deepEqual(await bar.callsOf("set_registered"), [], "the file stays the store of record");
+        assert.equal(await bar.evaluate(() => window.__standIn.listenerCount("registered-changed")), 1);
+        await bar.nextPoll();
+
+        // the same when the settings page announces a change
+        await bar.evaluate(() => window.__standIn.emit("registered-changed"));
+        await bar.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
+        await answerHuge();
+        await bar.settle();
+        assert.equal(await notCached(), 2);
+        assert.ok(!(await bar.logLines()).some((line) => line.includes("unhandledrejection")));
     });
 });
 

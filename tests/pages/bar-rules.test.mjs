@@ -7,6 +7,7 @@ import {
     MODE_ALL,
     MODE_REGISTERED,
     attachAnswerAccepted,
+    attachFailureShown,
     buildTabs,
     followAnswerAccepted,
     hydrationPlan,
@@ -315,28 +316,41 @@ test("tab menu items by program, then a separator and the administrator item", (
     for (const [process, first] of cases) assert.deepEqual(jumpItemsFor(process), [...first, ...tail], process);
 });
 
-test("only the latest attach's answer is accepted", () => {
-    const state = { attachCount: 3, activeHwnd: 1, attached: true };
+test("an attach's success counts unless a later click has attached its window", () => {
     const cases = [
-        [{ target: 2, attachCount: 3 }, true],
-        [{ target: 1, attachCount: 2 }, false],
-        [{ target: 2, attachCount: 1 }, false],
+        // clicks started, the click whose attach is in effect, the answering click, accepted
+        [{ clickCount: 3, attachedClick: 0 }, { click: 3 }, true],
+        // a later click was refused or has not answered yet: the earlier success counts
+        [{ clickCount: 3, attachedClick: 1 }, { click: 2 }, true],
+        // a later click's success landed first: the newest click wins
+        [{ clickCount: 3, attachedClick: 3 }, { click: 2 }, false],
+        [{ clickCount: 3, attachedClick: 2 }, { click: 2 }, false],
     ];
-    for (const [ticket, expected] of cases) assert.equal(attachAnswerAccepted(state, ticket), expected);
+    for (const [state, ticket, expected] of cases) {
+        assert.equal(attachAnswerAccepted(state, ticket), expected, JSON.stringify([state, ticket]));
+    }
 });
 
-test("a follow answer is accepted only for the still attached window and no newer attach", () => {
+test("an attach's failure is shown only for the newest click", () => {
+    assert.equal(attachFailureShown({ clickCount: 3, attachedClick: 1 }, { click: 3 }), true);
+    assert.equal(attachFailureShown({ clickCount: 3, attachedClick: 1 }, { click: 2 }), false);
+    assert.equal(attachFailureShown({ clickCount: 3, attachedClick: 3 }, { click: 1 }), false);
+});
+
+test("a follow or rectangle answer counts only for the window attached now, under the same attach", () => {
     const cases = [
         // state at the answer, ticket at the start, accepted
-        [{ attachCount: 2, activeHwnd: 7, attached: true }, { target: 7, attachCount: 2 }, true],
+        [{ attachedClick: 2, activeHwnd: 7, attached: true }, { target: 7, attachedClick: 2 }, true],
+        // a click on another tab was refused or is still under way: nothing changed
+        [{ clickCount: 4, attachedClick: 2, activeHwnd: 7, attached: true }, { target: 7, attachedClick: 2 }, true],
         // the user clicked another tab meanwhile and that attach has landed
-        [{ attachCount: 3, activeHwnd: 8, attached: true }, { target: 7, attachCount: 2 }, false],
-        // another attach has started but not answered yet
-        [{ attachCount: 3, activeHwnd: 7, attached: true }, { target: 7, attachCount: 2 }, false],
+        [{ attachedClick: 3, activeHwnd: 8, attached: true }, { target: 7, attachedClick: 2 }, false],
+        // the same window was attached again meanwhile
+        [{ attachedClick: 3, activeHwnd: 7, attached: true }, { target: 7, attachedClick: 2 }, false],
         // the window turned detached meanwhile
-        [{ attachCount: 2, activeHwnd: 7, attached: false }, { target: 7, attachCount: 2 }, false],
+        [{ attachedClick: 2, activeHwnd: 7, attached: false }, { target: 7, attachedClick: 2 }, false],
         // the selection was cleared (window gone or closed)
-        [{ attachCount: 2, activeHwnd: null, attached: false }, { target: 7, attachCount: 2 }, false],
+        [{ attachedClick: 2, activeHwnd: null, attached: false }, { target: 7, attachedClick: 2 }, false],
     ];
     for (const [state, ticket, expected] of cases) {
         assert.equal(followAnswerAccepted(state, ticket), expected, JSON.stringify(state));

@@ -44,6 +44,25 @@ test("start-up makes the window shutdown-friendly, shows the version and takes t
     });
 });
 
+test("a file too large for web storage is logged, and the page starts all the same", async () => {
+    await withSettings({ replies: { get_registered: { defer: true } }, started: false }, async (settings) => {
+        await settings.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
+        // some 12 MB of registrations, more than web storage takes
+        await settings.evaluate(() => {
+            const rows = Array.from({ length: 12000 }, (_, i) => ({ id: `u${i}`, name: "x".repeat(1000), match: `none${i}` }));
+            window.__standIn.resolve("get_registered", 0, JSON.stringify(rows));
+        });
+        await settings.waitForCalls("run_as_admin_status", 1);
+        await settings.settle();
+        const lines = await settings.logLines();
+        assert.equal(lines.length, 1, lines.join("\n"));
+        assert.ok(lines[0].startsWith("ERROR [settings] registered list not cached: "), lines[0]);
+        assert.equal(await settings.stored("qv.registered"), null);
+        assert.equal(await settings.evaluate(() => document.querySelector("#list .empty")?.textContent ?? null), EMPTY_HINT);
+        assert.deepEqual(await settings.callsOf("set_registered"), [], "start-up writes nothing");
+    });
+});
+
 test("the cache stays when the file is empty or unreadable, and nothing is written", async () => {
     const cached = JSON.stringify([PAD_ROW]);
     const cases = [
@@ -273,11 +292,19 @@ test("the picker lists running programs once, sorted, dims registered ones and r
                 opacity: chips.map((chip) => getComputedStyle(chip).opacity),
                 cursor: chips.map((chip) => getComputedStyle(chip).cursor),
                 slot: [slot.width, slot.height],
+                // a chip's own look, which a registered one keeps
+                own: chips.map((chip) => {
+                    const box = getComputedStyle(chip);
+                    const name = getComputedStyle(chip.querySelector(".nm"));
+                    return [box.display, box.flex, box.padding, box.borderRadius, name.fontWeight, name.overflowWrap];
+                }),
             };
         });
         assert.deepEqual(look.opacity, ["1", "1", "0.4"]);
         assert.deepEqual(look.cursor, ["pointer", "pointer", "default"]);
         assert.deepEqual(look.slot, [18, 18]);
+        const chipLook = ["flex", "0 1 auto", "4px 10px 4px 6px", "14px", "400", "normal"];
+        assert.deepEqual(look.own, [chipLook, chipLook, chipLook]);
 
         await settings.page.locator("#picker .chip", { hasText: "notepad" }).click();
         await settings.settle();

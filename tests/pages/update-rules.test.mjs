@@ -15,6 +15,12 @@ test("only a reply with update_available true, an address and a digest is an off
         [{ ...COMPLETE, download_url: undefined }, false],
         [{ ...COMPLETE, sha256: "" }, false],
         [{ ...COMPLETE, sha256: null }, false],
+        // texts only: anything else is handed to the installer and fails there
+        [{ ...COMPLETE, download_url: 5 }, false],
+        [{ ...COMPLETE, download_url: ["https://d.test/i.msi"] }, false],
+        [{ ...COMPLETE, download_url: { href: "https://d.test/i.msi" } }, false],
+        [{ ...COMPLETE, sha256: 1 }, false],
+        [{ ...COMPLETE, sha256: true }, false],
         [{ update_available: true }, false],
         [null, false],
         [[COMPLETE], false],
@@ -29,6 +35,8 @@ test("the no-offer line writes each value as the script does", () => {
             "no update shown (available=true version=0.2.0 hasUrl=true hasSha=true)"],
         [{ update_available: false }, "no update shown (available=false version=undefined hasUrl=false hasSha=false)"],
         [{ update_available: null, version: 2, sha256: "" }, "no update shown (available=null version=2 hasUrl=false hasSha=false)"],
+        [{ update_available: true, download_url: 5, sha256: ["ab"] },
+            "no update shown (available=true version=undefined hasUrl=false hasSha=false)"],
         [null, "no update shown (available=null version=null hasUrl=false hasSha=false)"],
         [undefined, "no update shown (available=null version=null hasUrl=false hasSha=false)"],
     ];

@@ -74,6 +74,7 @@ test("without a complete offer the window closes without ever being shown", asyn
         [{ value: { update_available: false } }, "INFO [update] no update shown (available=false version=undefined hasUrl=false hasSha=false)"],
         [{ value: { ...OFFER, update_available: "true" } }, "INFO [update] no update shown (available=true version=0.2.0 hasUrl=true hasSha=true)"],
         [{ value: { ...OFFER, sha256: "" } }, "INFO [update] no update shown (available=true version=0.2.0 hasUrl=true hasSha=false)"],
+        [{ value: { ...OFFER, download_url: 5 } }, "INFO [update] no update shown (available=true version=0.2.0 hasUrl=false hasSha=true)"],
         [{ value: null }, "INFO [update] no update shown (available=null version=null hasUrl=false hasSha=false)"],
         [{ error: "https://svc.test/api/v1/updates/check: operation timed out" },
             "ERROR [update] check_update threw: https://svc.test/api/v1/updates/check: operation timed out"],

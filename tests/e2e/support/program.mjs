@@ -112,16 +112,28 @@ export async function xprop(windowId, property) {
   return stdout.trim();
 }
 
-// The shown X windows of the program whose title is exactly `title` (WM_CLASS instance "nivolet").
-export async function findShownWindows(title) {
+// The shown X windows of a WM_CLASS instance, of the given processes only when `pids` is given: a program
+// of an earlier test may still be ending on the same display.
+export async function findShownOf(classname, pids) {
   let ids = [];
   try {
-    ids = (await xdotool("search", "--onlyvisible", "--classname", "^nivolet$")).split("\n").filter(Boolean);
+    ids = (await xdotool("search", "--onlyvisible", "--classname", `^${classname}$`)).split("\n").filter(Boolean);
   } catch {
     return [];
   }
-  const named = [];
+  if (!pids) return ids;
+  const owned = [];
   for (const id of ids) {
+    const pid = (await xprop(id, "_NET_WM_PID").catch(() => "")).match(/= (\d+)/);
+    if (pid && pids.includes(Number(pid[1]))) owned.push(id);
+  }
+  return owned;
+}
+
+// The shown X windows of the program whose title is exactly `title` (WM_CLASS instance "nivolet").
+export async function findShownWindows(title, pids) {
+  const named = [];
+  for (const id of await findShownOf("nivolet", pids)) {
     if ((await xdotool("getwindowname", id).catch(() => "")) === title) named.push(id);
   }
   return named;

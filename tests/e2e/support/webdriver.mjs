@@ -119,11 +119,18 @@ export class WebDriver {
     return this.executeAsync(script, args);
   }
 
-  // The window handle whose page has the page API with this label.
+  // The window handle whose page has the page API with this label. A window may go while it is asked
+  // (the update window closes itself when there is no update): it is passed over.
   async handleOf(label) {
     for (const handle of await this.handles()) {
-      await this.switchTo(handle);
-      const found = await this.execute("return window.__NIVOLET__ ? window.__NIVOLET__.label : null;");
+      let found;
+      try {
+        await this.switchTo(handle);
+        found = await this.execute("return window.__NIVOLET__ ? window.__NIVOLET__.label : null;");
+      } catch (error) {
+        if (/no such window/.test(error.message)) continue;
+        throw error;
+      }
       if (found === label) return handle;
     }
     return null;

@@ -100,7 +100,7 @@ export class SettingsPage extends BarPage {
             [...document.querySelectorAll("#picker .chip")].map((chip) => ({
                 name: chip.querySelector(".nm").textContent,
                 title: chip.title,
-                registered: chip.classList.contains("reg"),
+                registered: chip.classList.contains("registered"),
                 image: chip.querySelector(".ico img")?.getAttribute("src") ?? null,
             })),
         );

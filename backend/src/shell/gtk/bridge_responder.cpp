@@ -18,7 +18,9 @@ void BridgeResponder::respond(Reply reply) {
     auto finish = [anchor = anchor_, handle = reply_, text = reply_envelope(reply)] {
         GtkShell* shell = anchor->shell;
         if (!shell) return;
-        JSCValue* value = jsc_value_new_from_json(shell->reply_context(), text.c_str());
+        // The envelope travels as its JSON text and is parsed in the page: a value rebuilt here would reach
+        // the page with its object members in another order.
+        JSCValue* value = jsc_value_new_string(shell->reply_context(), text.c_str());
         webkit_script_message_reply_return_value(handle, value);
         if (value) g_object_unref(value);
         webkit_script_message_reply_unref(handle);

@@ -34,7 +34,14 @@ constexpr std::string_view kPageApi = R"js((() => {
     } catch (failure) {
       return Promise.reject(asText(failure));
     }
-    return sent.then((reply) => {
+    // The reply is the envelope's JSON text, read here as data.
+    return sent.then((text) => {
+      let reply;
+      try {
+        reply = JSON.parse(text);
+      } catch (failure) {
+        throw asText(failure);
+      }
       if (reply !== null && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "err")) {
         throw reply.err;
       }
