@@ -2,6 +2,7 @@
 // (several processes, 50, 200 and 500 windows), the binding's list_windows with its JSON reply beside a
 // pipelined reference of the same filter, and their ratio.
 #include <benchmark/benchmark.h>
+#include <jsc/jsc.h>
 
 #include <cstdio>
 #include <map>
@@ -12,6 +13,7 @@
 #include "lib/windows/window_list.h"
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/x11_test_desktop.h"
+#include "shell/bridge_message.h"
 #include "x11/reference_window_list.h"
 
 namespace nivolet::bench {
@@ -45,7 +47,10 @@ public:
         : binding_(LinuxDesktop::open(desktop_.display_name()).value()),
           connection_(xcb_connect(desktop_.display_name().c_str(), nullptr)),
           reference_(connection_) {}
-    ~BusyDesktop() { xcb_disconnect(connection_); }
+    ~BusyDesktop() {
+        g_object_unref(script_context_);
+        xcb_disconnect(connection_);
+    }
 
     // Adds windows, in the mix, until there are `count`.
     void grow_to(int count) {
@@ -66,11 +71,22 @@ public:
     }
     std::string reference_reply() { return reference_.reply(); }
 
+    // What a bar's poll costs the program's main thread: the list, its reply envelope, and the reply handed
+    // to the page as a value of the page's script engine.
+    void poll_on_the_main_thread() {
+        const auto list = windows::list_windows(binding_->windows(), binding_->dwm(), binding_->processes());
+        const auto envelope = shell::reply_envelope(shell::Reply{windows::to_json(list)});
+        JSCValue* value = jsc_value_new_from_json(script_context_, envelope.c_str());
+        benchmark::DoNotOptimize(value);
+        g_object_unref(value);
+    }
+
 private:
     X11TestDesktop desktop_;
     std::unique_ptr<LinuxDesktop> binding_;
     xcb_connection_t* connection_;
     ReferenceWindowList reference_;
+    JSCContext* script_context_ = jsc_context_new();
     int windows_ = 0;
 };
 
@@ -90,6 +106,11 @@ void BM_BindingListWindows(benchmark::State& state) {
 void BM_ReferenceListWindows(benchmark::State& state) {
     busy->grow_to(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(busy->reference_reply());
+}
+
+void BM_PollOnTheMainThread(benchmark::State& state) {
+    busy->grow_to(static_cast<int>(state.range(0)));
+    for (auto _ : state) busy->poll_on_the_main_thread();
 }
 
 // Keeps the median wall time of every run, in milliseconds, by name.
@@ -123,15 +144,16 @@ int main(int argc, char** argv) {
     };
     const Side sides[] = {{"BM_BindingListWindows", BM_BindingListWindows},
                           {"BM_ReferenceListWindows", BM_ReferenceListWindows}};
+    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
+        benchmark->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true);
+    };
     for (const int size : kSizes) {
-        for (const auto& side : sides) {
-            benchmark::RegisterBenchmark(side.name, side.body)
-                ->Arg(size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Repetitions(kRepetitions)
-                ->ReportAggregatesOnly(true);
-        }
+        for (const auto& side : sides) timed(benchmark::RegisterBenchmark(side.name, side.body)->Arg(size));
+        if (size == kSizes[0])
+            timed(benchmark::RegisterBenchmark("BM_PollOnTheMainThread", BM_PollOnTheMainThread)->Arg(size));
     }
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -145,10 +167,14 @@ int main(int argc, char** argv) {
         const double ratio = reference > 0 ? binding / reference : 0;
         std::printf("%8d %12.2f %14.2f %7.2f\n", size, binding, reference, ratio);
         met = met && ratio > 0 && ratio <= kRatioGoal;
-        if (size == kSizes[0]) met = met && binding <= kPollBudgetMs;
     }
-    std::printf("goal: ratio at most %.1f at every size, a poll at %d windows at most %.1f ms: %s\n",
-                kRatioGoal, kSizes[0], kPollBudgetMs, met ? "met" : "NOT met");
+    const auto poll = reporter.medians["BM_PollOnTheMainThread/" + std::to_string(kSizes[0])];
+    std::printf(
+        "a bar's poll at %d windows, its reply handed to the page included: %.2f ms on the main thread\n",
+        kSizes[0], poll);
+    met = met && poll > 0 && poll <= kPollBudgetMs;
+    std::printf("goal: ratio at most %.1f at every size, that poll at most %.1f ms: %s\n", kRatioGoal,
+                kPollBudgetMs, met ? "met" : "NOT met");
     benchmark::Shutdown();
     return 0;
 }
