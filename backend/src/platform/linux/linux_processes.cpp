@@ -88,35 +88,35 @@ bool is_program(const std::filesystem::path& file) {
 std::uint32_t LinuxProcesses::get_current_process_id() { return static_cast<std::uint32_t>(getpid()); }
 
 OsResult<Handle> LinuxProcesses::open_process(std::uint32_t, bool, std::uint32_t process_id) {
-    std::error_code error;
-    if (process_id == 0 || !std::filesystem::exists("/proc/" + std::to_string(process_id), error)) {
+    // Reading the image now answers whether the process exists: a process that runs has an image link,
+    // readable or not.
+    auto image = reported_image_path(process_id);
+    if (!image && image.error() != EACCES && image.error() != EPERM) {
         return std::unexpected(OsError{kErrorInvalidParameter});
     }
     std::lock_guard lock(mutex_);
     const Handle handle = next_handle_++;
-    processes_.emplace(handle, process_id);
+    processes_.emplace(handle, std::move(image));
     return handle;
 }
 
 OsResult<std::string> LinuxProcesses::query_full_process_image_name(Handle process, std::uint32_t,
                                                                     std::uint32_t capacity) {
-    std::uint32_t process_id = 0;
+    std::expected<std::string, int> path;
     {
         std::lock_guard lock(mutex_);
         const auto found = processes_.find(process);
         if (found == processes_.end()) return std::unexpected(OsError{kErrorInvalidHandle});
-        process_id = found->second;
+        path = found->second;
     }
-    const auto path = reported_image_path(process_id);
     if (!path) {
         const bool denied = path.error() == EACCES || path.error() == EPERM;
         return std::unexpected(OsError{denied ? kErrorAccessDenied : kErrorInvalidHandle});
     }
-    const std::string text = utf16_to_utf8_lossy(utf8_to_utf16_lossy(*path));
+    const std::u16string units = utf8_to_utf16_lossy(*path);
     // The buffer holds the path and its terminating NUL.
-    if (utf8_to_utf16_lossy(text).size() >= capacity)
-        return std::unexpected(OsError{kErrorInsufficientBuffer});
-    return text;
+    if (units.size() >= capacity) return std::unexpected(OsError{kErrorInsufficientBuffer});
+    return utf16_to_utf8_lossy(units);
 }
 
 bool LinuxProcesses::close_handle(Handle handle) {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <expected>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/system.h"
 
 namespace nivolet::platform::linux_binding {
 
 // Processes through /proc; programs started with posix_spawn, each argument passed as one, never through
-// a shell. Process handles are entries of a table of process ids.
+// a shell. Process handles are entries of a table of process ids, each with the image the process ran when
+// it was opened (or why it could not be read).
 class LinuxProcesses final : public ProcessApi {
 public:
     std::uint32_t get_current_process_id() override;
@@ -32,7 +35,7 @@ public:
 private:
     std::mutex mutex_;
     Handle next_handle_ = 0x100;
-    std::map<Handle, std::uint32_t> processes_;
+    std::map<Handle, std::expected<std::string, int>> processes_;
 };
 
 }  // namespace nivolet::platform::linux_binding

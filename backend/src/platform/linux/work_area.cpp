@@ -10,6 +10,11 @@ bool overlaps(std::int32_t start, std::int32_t end, std::int32_t low, std::int32
     return start <= end && start < high_exclusive && end >= low;
 }
 
+bool overlap(const Rect& a, const Rect& b) {
+    return std::min(a.right, b.right) > std::max(a.left, b.left) &&
+           std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+}
+
 }  // namespace
 
 Strut strut_from_items(std::span<const std::uint32_t> items, Rect screen) {
@@ -44,6 +49,24 @@ std::array<std::uint32_t, kStrutPartialItems> strut_items(const Strut& strut) {
             u(strut.bottom),        u(strut.left_start_y),   u(strut.left_end_y),
             u(strut.right_start_y), u(strut.right_end_y),    u(strut.top_start_x),
             u(strut.top_end_x),     u(strut.bottom_start_x), u(strut.bottom_end_x)};
+}
+
+bool strut_reaches_other_monitors(const Strut& strut, Rect screen, Rect own, std::span<const Rect> monitors) {
+    std::vector<Rect> bands;
+    if (strut.top > 0)
+        bands.push_back({strut.top_start_x, screen.top, strut.top_end_x + 1, screen.top + strut.top});
+    if (strut.bottom > 0)
+        bands.push_back(
+            {strut.bottom_start_x, screen.bottom - strut.bottom, strut.bottom_end_x + 1, screen.bottom});
+    if (strut.left > 0)
+        bands.push_back({screen.left, strut.left_start_y, screen.left + strut.left, strut.left_end_y + 1});
+    if (strut.right > 0)
+        bands.push_back(
+            {screen.right - strut.right, strut.right_start_y, screen.right, strut.right_end_y + 1});
+    return std::any_of(monitors.begin(), monitors.end(), [&](const Rect& monitor) {
+        return monitor != own && std::any_of(bands.begin(), bands.end(),
+                                             [&](const Rect& band) { return overlap(band, monitor); });
+    });
 }
 
 Rect work_area_from_struts(Rect monitor, Rect screen, std::span<const Strut> struts) {

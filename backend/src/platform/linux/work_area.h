@@ -34,6 +34,11 @@ inline constexpr std::size_t kStrutItems = 4;
 Strut strut_from_items(std::span<const std::uint32_t> items, Rect screen);
 std::array<std::uint32_t, kStrutPartialItems> strut_items(const Strut& strut);
 
+// Whether the band a strut reserves, from the screen's edge to the strut's inner side, takes space of a
+// monitor other than `own`. Reservations count from the edge of the whole screen, so a strip along an edge
+// that another monitor lies beyond (the top of a monitor below another) cannot be reserved alone.
+bool strut_reaches_other_monitors(const Strut& strut, Rect screen, Rect own, std::span<const Rect> monitors);
+
 // The monitor's rectangle less every reservation that reaches into it.
 Rect work_area_from_struts(Rect monitor, Rect screen, std::span<const Strut> struts);
 

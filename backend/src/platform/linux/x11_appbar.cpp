@@ -54,18 +54,24 @@ std::uint64_t X11AppBar::sh_app_bar_message(std::uint32_t message, AppBarData& d
     }
 }
 
-// Moves the strip off the reservations that other clients hold along the same edge.
-void X11AppBar::query_position(xcb_window_t window, AppBarData& data) {
-    const auto all = monitors_->monitors();
+// The monitor the strip lies on most.
+const MonitorRecord* X11AppBar::home_of(const std::vector<MonitorRecord>& all, const Rect& strip) {
     const MonitorRecord* home = nullptr;
     std::int64_t best = -1;
     for (const auto& record : all) {
-        const auto shared = overlap_area(record.rect, data.rc);
+        const auto shared = overlap_area(record.rect, strip);
         if (shared > best) {
             best = shared;
             home = &record;
         }
     }
+    return home;
+}
+
+// Moves the strip off the reservations that other clients hold along the same edge.
+void X11AppBar::query_position(xcb_window_t window, AppBarData& data) {
+    const auto all = monitors_->monitors();
+    const MonitorRecord* home = home_of(all, data.rc);
     if (home == nullptr) return;
     const Rect work = monitors_->work_area(*home, window);
     auto& rc = data.rc;
@@ -122,10 +128,20 @@ bool X11AppBar::set_position(xcb_window_t window, AppBarData& data) {
         default:
             return false;
     }
+    auto* connection = clients.connection();
+    const auto all = monitors_->monitors();
+    std::vector<Rect> monitor_rects;
+    for (const auto& record : all) monitor_rects.push_back(record.rect);
+    const MonitorRecord* home = home_of(all, rc);
+    if (home != nullptr && strut_reaches_other_monitors(strut, *screen, home->rect, monitor_rects)) {
+        // The bar keeps its registration and gives up any strip it held elsewhere; this one stays free.
+        delete_property(connection, window, clients.atoms().net_wm_strut_partial);
+        delete_property(connection, window, clients.atoms().net_wm_strut);
+        return true;
+    }
     const auto partial = strut_items(strut);
     const std::vector<std::uint32_t> items(partial.begin(), partial.end());
     const std::vector<std::uint32_t> whole_edges(partial.begin(), partial.begin() + kStrutItems);
-    auto* connection = clients.connection();
     return set_items32(connection, window, clients.atoms().net_wm_strut_partial, XCB_ATOM_CARDINAL, items) &&
            set_items32(connection, window, clients.atoms().net_wm_strut, XCB_ATOM_CARDINAL, whole_edges);
 }

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kMonitorDefaultToNull = 0;
 constexpr std::uint32_t kMonitorInfoPrimary = 1;
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
 std::int64_t overlap_area(const Rect& a, const Rect& b) {
     const std::int64_t width = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -114,18 +115,41 @@ Hmonitor X11Monitors::monitor_from_point(Point point, std::uint32_t flags) {
 
 Rect X11Monitors::work_area(const MonitorRecord& monitor, std::optional<xcb_window_t> excluded) {
     ClientReader clients(*session_, session_->connection());
+    auto* connection = clients.connection();
+    if (connection == nullptr) return monitor.rect;
+    const auto& atoms = clients.atoms();
+    const auto list_request = request_property(connection, clients.root(), atoms.net_client_list);
+    const auto desktop_request = request_property(connection, clients.root(), atoms.net_current_desktop);
     const auto screen = clients.screen_rect().value_or(monitor.rect);
-    const auto current_desktop = clients.current_desktop();
-    std::vector<Strut> struts;
-    for (const auto window : clients.clients(false).value_or(std::vector<xcb_window_t>{})) {
+    const auto windows =
+        items32_of(property_reply(connection, list_request)).value_or(std::vector<xcb_window_t>{});
+    const auto current_desktop = items32_of(property_reply(connection, desktop_request));
+
+    // Every client's reservation asked for at once.
+    struct Pending {
+        PropertyRequest desktop;
+        PropertyRequest partial;
+        PropertyRequest whole;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(windows.size());
+    for (const auto window : windows) {
         if (excluded == window) continue;
+        pending.push_back({request_property(connection, window, atoms.net_wm_desktop),
+                           request_property(connection, window, atoms.net_wm_strut_partial),
+                           request_property(connection, window, atoms.net_wm_strut)});
+    }
+    std::vector<Strut> struts;
+    for (const auto& asked : pending) {
+        const auto desktop = items32_of(property_reply(connection, asked.desktop));
+        auto items = items32_of(property_reply(connection, asked.partial));
+        const auto whole = items32_of(property_reply(connection, asked.whole));
         // A client on another desktop reserves nothing on this one.
-        const auto desktop = clients.desktop_of(window);
-        if (desktop && current_desktop && *desktop != *current_desktop) continue;
-        auto items = get_items32(clients.connection(), window, clients.atoms().net_wm_strut_partial);
-        if (!items || items->size() < kStrutPartialItems) {
-            items = get_items32(clients.connection(), window, clients.atoms().net_wm_strut);
+        if (desktop && !desktop->empty() && desktop->front() != kAllDesktops && current_desktop &&
+            !current_desktop->empty() && desktop->front() != current_desktop->front()) {
+            continue;
         }
+        if (!items || items->size() < kStrutPartialItems) items = whole;
         if (items && items->size() >= kStrutItems) struts.push_back(strut_from_items(*items, screen));
     }
     return work_area_from_struts(monitor.rect, screen, struts);

@@ -28,13 +28,31 @@ xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type,
 
 }  // namespace
 
-std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_window_t window,
-                                          xcb_atom_t property) {
-    if (connection == nullptr || window == XCB_NONE || property == XCB_NONE) return std::nullopt;
-    const auto cookie =
-        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyLength);
-    XcbReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection, cookie, nullptr)};
-    if (!reply || reply->type == XCB_NONE) return std::nullopt;
+PropertyRequest request_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    if (connection == nullptr || window == XCB_NONE || property == XCB_NONE) return {};
+    return {
+        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyLength),
+        true};
+}
+
+XcbReply<xcb_get_property_reply_t> property_answer(xcb_connection_t* connection,
+                                                   const PropertyRequest& request) {
+    if (!request.sent) return nullptr;
+    XcbReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection, request.cookie, nullptr)};
+    if (!reply || reply->type == XCB_NONE) return nullptr;
+    return reply;
+}
+
+std::span<const std::uint32_t> items32_in(const XcbReply<xcb_get_property_reply_t>& answer) {
+    if (!answer || answer->format != 32) return {};
+    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(answer.get()));
+    return {items,
+            static_cast<std::size_t>(xcb_get_property_value_length(answer.get())) / sizeof(std::uint32_t)};
+}
+
+std::optional<PropertyValue> property_reply(xcb_connection_t* connection, const PropertyRequest& request) {
+    const auto reply = property_answer(connection, request);
+    if (!reply) return std::nullopt;
     PropertyValue value;
     value.type = reply->type;
     value.format = reply->format;
@@ -44,13 +62,21 @@ std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_wind
     return value;
 }
 
-std::optional<std::vector<std::uint32_t>> get_items32(xcb_connection_t* connection, xcb_window_t window,
-                                                      xcb_atom_t property) {
-    auto value = get_property(connection, window, property);
+std::optional<std::vector<std::uint32_t>> items32_of(const std::optional<PropertyValue>& value) {
     if (!value || value->format != 32) return std::nullopt;
     std::vector<std::uint32_t> items(value->bytes.size() / sizeof(std::uint32_t));
     if (!items.empty()) std::memcpy(items.data(), value->bytes.data(), items.size() * sizeof(std::uint32_t));
     return items;
+}
+
+std::optional<PropertyValue> get_property(xcb_connection_t* connection, xcb_window_t window,
+                                          xcb_atom_t property) {
+    return property_reply(connection, request_property(connection, window, property));
+}
+
+std::optional<std::vector<std::uint32_t>> get_items32(xcb_connection_t* connection, xcb_window_t window,
+                                                      xcb_atom_t property) {
+    return items32_of(get_property(connection, window, property));
 }
 
 bool set_items32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,

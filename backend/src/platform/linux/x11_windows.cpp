@@ -82,6 +82,55 @@ double environment_scale_factor() {
 
 OsError invalid_window() { return OsError{kErrorInvalidWindowHandle}; }
 
+// The enumerations under way on this thread, innermost first, each with the binding that runs it.
+class EnumerationScope {
+public:
+    EnumerationScope(const void* owner, const WindowSnapshot& snapshot)
+        : owner_(owner), snapshot_(snapshot), outer_(innermost) {
+        innermost = this;
+    }
+    ~EnumerationScope() { innermost = outer_; }
+    EnumerationScope(const EnumerationScope&) = delete;
+    EnumerationScope& operator=(const EnumerationScope&) = delete;
+
+    static const WindowSnapshot* snapshot_of(const void* owner) {
+        for (const auto* scope = innermost; scope != nullptr; scope = scope->outer_) {
+            if (scope->owner_ == owner) return &scope->snapshot_;
+        }
+        return nullptr;
+    }
+
+private:
+    static thread_local const EnumerationScope* innermost;
+    const void* owner_;
+    const WindowSnapshot& snapshot_;
+    const EnumerationScope* outer_;
+};
+
+thread_local const EnumerationScope* EnumerationScope::innermost = nullptr;
+
+std::int32_t width_of(const std::optional<Rect>& rect) { return rect ? rect->right - rect->left : 0; }
+std::int32_t height_of(const std::optional<Rect>& rect) { return rect ? rect->bottom - rect->top : 0; }
+
+// A minimised window is where Windows keeps minimised windows, at the size it gives them there.
+constexpr std::int32_t kMinimizedPosition = -32000;
+constexpr std::int32_t kMinimizedWidth = 160;
+constexpr std::int32_t kMinimizedHeight = 28;
+constexpr Rect kMinimizedRect{kMinimizedPosition, kMinimizedPosition, kMinimizedPosition + kMinimizedWidth,
+                              kMinimizedPosition + kMinimizedHeight};
+
+constexpr FactMask kFactsOfTheWindowRect = kFactOuterRect | kFactWmState;
+
+std::optional<Rect> window_rect_of(const ClientFacts& facts) {
+    if (!facts.exists) return std::nullopt;
+    if (is_iconic(facts)) return kMinimizedRect;
+    return outer_rect(facts);
+}
+
+bool contains(const std::optional<std::vector<std::uint32_t>>& items, std::uint32_t item) {
+    return items && std::find(items->begin(), items->end(), item) != items->end();
+}
+
 }  // namespace
 
 X11Windows::X11Windows(std::shared_ptr<X11Session> session, std::shared_ptr<DesktopHooks> hooks)
@@ -89,11 +138,25 @@ X11Windows::X11Windows(std::shared_ptr<X11Session> session, std::shared_ptr<Desk
 
 ClientReader X11Windows::reader() { return ClientReader(*session_, session_->connection()); }
 
+const WindowSnapshot* X11Windows::enumeration_snapshot() const { return EnumerationScope::snapshot_of(this); }
+
+const ClientFacts& X11Windows::facts_of(xcb_window_t window, FactMask wanted, ClientFacts& fresh) {
+    if ((wanted & ~kFactsOfTheWindowList) == 0) {
+        if (const auto* snapshot = enumeration_snapshot()) {
+            if (const auto* facts = snapshot->facts(window)) return *facts;
+        }
+    }
+    fresh = reader().facts(window, wanted);
+    return fresh;
+}
+
 OsResult<void> X11Windows::enum_windows(const std::function<bool(Hwnd)>& visit) {
-    auto clients = reader().clients(true);
-    if (!clients) return std::unexpected(OsError{kErrorNotSupported});
+    const auto snapshot = WindowSnapshot::take(reader());
+    if (!snapshot) return std::unexpected(OsError{kErrorNotSupported});
+    const EnumerationScope scope(this, *snapshot);
     // The stacking list runs bottom to top; the system's order is topmost first.
-    for (auto window = clients->rbegin(); window != clients->rend(); ++window) {
+    const auto& stacking = snapshot->stacking();
+    for (auto window = stacking.rbegin(); window != stacking.rend(); ++window) {
         if (!visit(static_cast<Hwnd>(*window))) break;
     }
     return {};
@@ -102,34 +165,48 @@ OsResult<void> X11Windows::enum_windows(const std::function<bool(Hwnd)>& visit) 
 bool X11Windows::is_window_visible(Hwnd hwnd) {
     const auto window = window_id(hwnd);
     if (!window) return false;
-    auto clients = reader();
-    if (!clients.is_managed(*window)) return false;
     // A minimised window stays visible, as on Windows, so that a tab does not vanish with it.
-    const auto state = clients.wm_state(*window);
-    return state == kNormalState || state == kIconicState;
+    const auto shown = [](const ClientFacts& facts) {
+        return facts.wm_state == kNormalState || facts.wm_state == kIconicState;
+    };
+    if (const auto* snapshot = enumeration_snapshot()) {
+        if (const auto* facts = snapshot->facts(*window))
+            return snapshot->is_managed(*window) && shown(*facts);
+    }
+    auto clients = reader();
+    const auto managed_request =
+        request_property(clients.connection(), clients.root(), clients.atoms().net_client_list);
+    const auto facts = clients.facts(*window, kFactWmState);
+    const auto managed = items32_of(property_reply(clients.connection(), managed_request));
+    return contains(managed, *window) && shown(facts);
 }
 
 bool X11Windows::is_window(Hwnd hwnd) {
     const auto window = window_id(hwnd);
-    return window && reader().exists(*window);
+    ClientFacts fresh;
+    return window && facts_of(*window, 0, fresh).exists;
 }
 
 bool X11Windows::is_zoomed(Hwnd hwnd) {
     const auto window = window_id(hwnd);
-    return window && reader().is_maximized(*window);
+    ClientFacts fresh;
+    return window && is_maximized(facts_of(*window, kFactNetWmState, fresh), session_->atoms());
 }
 
 std::int32_t X11Windows::get_window_text_length(Hwnd hwnd) {
     const auto window = window_id(hwnd);
     if (!window) return 0;
-    const auto title = reader().title(*window);
+    ClientFacts fresh;
+    const auto& title = facts_of(*window, kFactTitle, fresh).title;
     return title ? static_cast<std::int32_t>(utf8_to_utf16_lossy(*title).size()) : 0;
 }
 
 std::string X11Windows::get_window_text(Hwnd hwnd, std::int32_t capacity) {
     const auto window = window_id(hwnd);
     if (!window) return {};
-    return truncated_to_units(reader().title(*window).value_or(std::string{}), capacity);
+    ClientFacts fresh;
+    const auto& title = facts_of(*window, kFactTitle, fresh).title;
+    return truncated_to_units(title.value_or(std::string{}), capacity);
 }
 
 std::string X11Windows::get_class_name(Hwnd hwnd, std::int32_t capacity) {
@@ -140,11 +217,11 @@ std::string X11Windows::get_class_name(Hwnd hwnd, std::int32_t capacity) {
 
 std::uint32_t X11Windows::get_window_thread_process_id(Hwnd hwnd) {
     const auto window = window_id(hwnd);
-    return window ? reader().process_id(*window) : 0;
+    ClientFacts fresh;
+    return window ? facts_of(*window, kFactProcessId, fresh).process_id : 0;
 }
 
-std::int64_t X11Windows::derived_ex_style(const ClientReader& clients, xcb_window_t window) {
-    const auto& atoms = clients.atoms();
+std::int64_t X11Windows::derived_ex_style(const Atoms& atoms, xcb_window_t window, const ClientFacts& facts) {
     const std::array<xcb_atom_t, 11> tool_types{
         atoms.net_wm_window_type_desktop,      atoms.net_wm_window_type_dock,
         atoms.net_wm_window_type_toolbar,      atoms.net_wm_window_type_menu,
@@ -152,13 +229,12 @@ std::int64_t X11Windows::derived_ex_style(const ClientReader& clients, xcb_windo
         atoms.net_wm_window_type_popup_menu,   atoms.net_wm_window_type_tooltip,
         atoms.net_wm_window_type_notification, atoms.net_wm_window_type_combo,
         atoms.net_wm_window_type_dnd};
-    const auto types = clients.window_types(window);
+    const auto& types = facts.window_types;
     const bool tool_type = std::any_of(types.begin(), types.end(), [&](xcb_atom_t type) {
         return std::find(tool_types.begin(), tool_types.end(), type) != tool_types.end();
     });
     std::int64_t style = 0;
-    if (tool_type || clients.has_net_wm_state(window, atoms.net_wm_state_skip_taskbar))
-        style |= kWsExToolWindow;
+    if (tool_type || has_state(facts, atoms.net_wm_state_skip_taskbar)) style |= kWsExToolWindow;
     std::lock_guard lock(own_styles_mutex_);
     if (const auto own = own_styles_.find(window); own != own_styles_.end()) style |= own->second;
     return style;
@@ -167,17 +243,18 @@ std::int64_t X11Windows::derived_ex_style(const ClientReader& clients, xcb_windo
 std::int64_t X11Windows::get_window_long_ptr(Hwnd hwnd, std::int32_t index) {
     const auto window = window_id(hwnd);
     if (!window || index != kGwlExStyle) return 0;
-    auto clients = reader();
-    if (!clients.exists(*window)) return 0;
-    return derived_ex_style(clients, *window);
+    ClientFacts fresh;
+    const auto& facts = facts_of(*window, kFactWindowTypes | kFactNetWmState, fresh);
+    if (!facts.exists) return 0;
+    return derived_ex_style(session_->atoms(), *window, facts);
 }
 
 std::int64_t X11Windows::set_window_long_ptr(Hwnd hwnd, std::int32_t index, std::int64_t value) {
     const auto window = window_id(hwnd);
     if (!window || index != kGwlExStyle) return 0;
-    auto clients = reader();
-    if (!clients.exists(*window)) return 0;
-    const std::int64_t previous = derived_ex_style(clients, *window);
+    const auto facts = reader().facts(*window, kFactWindowTypes | kFactNetWmState);
+    if (!facts.exists) return 0;
+    const std::int64_t previous = derived_ex_style(session_->atoms(), *window, facts);
     // Only the program's own windows take styles, and only through the shell that owns them.
     const auto apply = hooks_->apply_own_window_style();
     const OwnWindowStyle style{(value & kWsExNoActivate) != 0, (value & kWsExToolWindow) != 0};
@@ -190,7 +267,8 @@ std::int64_t X11Windows::set_window_long_ptr(Hwnd hwnd, std::int32_t index, std:
 OsResult<Rect> X11Windows::get_window_rect(Hwnd hwnd) {
     const auto window = window_id(hwnd);
     if (!window) return std::unexpected(invalid_window());
-    auto rect = reader().outer_rect(*window);
+    ClientFacts fresh;
+    const auto rect = window_rect_of(facts_of(*window, kFactsOfTheWindowRect, fresh));
     if (!rect) return std::unexpected(invalid_window());
     return *rect;
 }
@@ -200,17 +278,25 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
     const auto window = window_id(hwnd);
     if (!window) return std::unexpected(invalid_window());
     auto clients = reader();
-    const auto current = clients.outer_rect(*window);
-    if (!current) return std::unexpected(invalid_window());
     auto* connection = clients.connection();
     const auto& atoms = clients.atoms();
+    const auto supported_request = request_property(connection, clients.root(), atoms.net_supported);
+    const auto managed_request = request_property(connection, clients.root(), atoms.net_client_list);
+    auto facts = clients.facts(*window, kFactOuterRect | kFactNetWmState);
+    const auto supported = items32_of(property_reply(connection, supported_request));
+    const bool managed = contains(items32_of(property_reply(connection, managed_request)), *window);
+    if (!outer_rect(facts)) return std::unexpected(invalid_window());
 
     const bool move = (flags & kSwpNoMove) == 0;
     const bool size = (flags & kSwpNoSize) == 0;
     const bool restack = (flags & kSwpNoZOrder) == 0;
     const bool wait = (flags & kSwpAsyncWindowPos) == 0;
-    const bool managed = clients.is_managed(*window);
-    const auto frame = clients.frame_extents(*window);
+    // A maximised window keeps its place until it leaves that state; Windows places it all the same.
+    if ((move || size) && is_partly_maximized(facts, atoms)) {
+        leave_maximized(clients, *window, facts, true);
+        facts = clients.facts(*window, kFactOuterRect);
+    }
+    const auto frame = facts.frame;
     // X sizes are client sizes; the rectangle asked for is the outer one.
     const std::int32_t client_width = std::max(1, cx - frame.left - frame.right);
     const std::int32_t client_height = std::max(1, cy - frame.top - frame.bottom);
@@ -229,7 +315,7 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
 
     if (move || size) {
         bool sent = false;
-        if (managed && clients.wm_supports(atoms.net_moveresize_window)) {
+        if (managed && contains(supported, atoms.net_moveresize_window)) {
             // North-west gravity puts the frame's top-left corner, not the client's, at the position.
             std::uint32_t detail = kNorthWestGravity | (kSourcePager << kMoveResizeSourceShift);
             if (move) detail |= kMoveResizeX | kMoveResizeY;
@@ -264,7 +350,7 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
                                  ? std::optional<xcb_window_t>{}
                                  : window_id(insert_after);
         const std::uint32_t mode = insert_after == kHwndTop ? kStackAbove : kStackBelow;
-        const bool sent = managed && clients.wm_supports(atoms.net_restack_window) &&
+        const bool sent = managed && contains(supported, atoms.net_restack_window) &&
                           send_root_message(connection, clients.root(), *window, atoms.net_restack_window,
                                             {kSourcePager, sibling.value_or(XCB_NONE), mode, 0, 0});
         if (!sent) {
@@ -277,69 +363,83 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
     return {};
 }
 
+bool X11Windows::leave_maximized(const ClientReader& clients, xcb_window_t window, const ClientFacts& before,
+                                 bool wait) {
+    const auto& atoms = clients.atoms();
+    std::optional<WindowWatch> watch;
+    if (wait)
+        watch.emplace(clients.connection(), window,
+                      XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    if (!send_root_message(clients.connection(), clients.root(), window, atoms.net_wm_state,
+                           {kStateRemove, atoms.net_wm_state_maximized_vert,
+                            atoms.net_wm_state_maximized_horz, kSourcePager, 0})) {
+        return false;
+    }
+    if (!watch) return true;
+    // The state changes first, the frame and the size a moment later; placement needs all three.
+    watch->wait_until(
+        [&] {
+            const auto now = clients.facts(window, kFactPosition | kFactNetWmState);
+            return !is_partly_maximized(now, atoms) &&
+                   (width_of(now.client_rect) != width_of(before.client_rect) ||
+                    height_of(now.client_rect) != height_of(before.client_rect));
+        },
+        kStateSettleLimit);
+    return true;
+}
+
 bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
     const auto window = window_id(hwnd);
     if (!window) return false;
     auto clients = reader();
-    if (!clients.exists(*window)) return false;
+    const auto facts = clients.facts(*window, kFactPosition | kFactWmState | kFactNetWmState);
+    if (!facts.exists) return false;
     auto* connection = clients.connection();
     const auto& atoms = clients.atoms();
-    const auto change = show_change(command);
-    const bool iconic = clients.is_iconic(*window);
-    const bool maximized = clients.is_maximized(*window);
+    const auto request = [&](xcb_atom_t type, const std::array<std::uint32_t, 5>& message,
+                             const std::function<bool(const ClientFacts&)>& done) {
+        std::optional<WindowWatch> watch;
+        if (wait)
+            watch.emplace(connection, *window,
+                          XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        if (!send_root_message(connection, clients.root(), *window, type, message)) return false;
+        if (watch) {
+            watch->wait_until([&] { return done(clients.facts(*window, kFactWmState | kFactNetWmState)); },
+                              kStateSettleLimit);
+        }
+        return true;
+    };
 
-    std::function<bool()> done;
-    std::array<std::uint32_t, 5> message{};
-    xcb_atom_t message_type = XCB_NONE;
-    switch (change) {
+    switch (show_change(command)) {
         case ShowChange::minimize:
-            if (iconic) return true;
-            message_type = atoms.wm_change_state;
-            message = {kIconicState, 0, 0, 0, 0};
-            done = [&] { return clients.is_iconic(*window); };
-            break;
-        case ShowChange::restore:
-            if (iconic) {
+            if (is_iconic(facts)) return true;
+            return request(atoms.wm_change_state, {kIconicState, 0, 0, 0, 0},
+                           [](const ClientFacts& now) { return is_iconic(now); });
+        case ShowChange::restore: {
+            if (is_iconic(facts)) {
                 // Leaving the iconic state activates the window, as a restore does on Windows.
-                message_type = atoms.net_active_window;
-                message = {kSourcePager, XCB_CURRENT_TIME, clients.active_window().value_or(XCB_NONE), 0, 0};
-                done = [&] { return !clients.is_iconic(*window); };
-            } else if (maximized) {
-                message_type = atoms.net_wm_state;
-                message = {kStateRemove, atoms.net_wm_state_maximized_vert, atoms.net_wm_state_maximized_horz,
-                           kSourcePager, 0};
-                // The state changes first, the frame and the size a moment later; placement needs all three.
-                done = [&, before = clients.client_rect(*window)] {
-                    const auto now = clients.client_rect(*window);
-                    const auto width = [](const std::optional<Rect>& r) {
-                        return r ? r->right - r->left : 0;
-                    };
-                    const auto height = [](const std::optional<Rect>& r) {
-                        return r ? r->bottom - r->top : 0;
-                    };
-                    return !clients.is_maximized(*window) &&
-                           (width(now) != width(before) || height(now) != height(before));
-                };
-            } else {
-                return true;
+                const bool shown = request(
+                    atoms.net_active_window,
+                    {kSourcePager, XCB_CURRENT_TIME, clients.active_window().value_or(XCB_NONE), 0, 0},
+                    [](const ClientFacts& now) { return !is_iconic(now); });
+                if (!shown) return false;
             }
-            break;
+            // A restored window has its own size: one that was maximised, then minimised, comes back
+            // ready to be placed, as Windows places it after a restore.
+            if (!is_partly_maximized(facts, atoms)) return true;
+            const auto before = is_iconic(facts) ? clients.facts(*window, kFactPosition) : facts;
+            return leave_maximized(clients, *window, before, wait);
+        }
         case ShowChange::maximize:
-            if (maximized) return true;
-            message_type = atoms.net_wm_state;
-            message = {kStateAdd, atoms.net_wm_state_maximized_vert, atoms.net_wm_state_maximized_horz,
-                       kSourcePager, 0};
-            done = [&] { return clients.is_maximized(*window); };
-            break;
+            if (is_maximized(facts, atoms)) return true;
+            return request(atoms.net_wm_state,
+                           {kStateAdd, atoms.net_wm_state_maximized_vert, atoms.net_wm_state_maximized_horz,
+                            kSourcePager, 0},
+                           [&](const ClientFacts& now) { return is_maximized(now, atoms); });
         case ShowChange::none:
             return command != kSwHide;
     }
-    std::optional<WindowWatch> watch;
-    if (wait)
-        watch.emplace(connection, *window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    if (!send_root_message(connection, clients.root(), *window, message_type, message)) return false;
-    if (watch) watch->wait_until(done, kStateSettleLimit);
-    return true;
+    return false;
 }
 
 bool X11Windows::show_window(Hwnd hwnd, std::int32_t command) {
@@ -410,12 +510,25 @@ OsResult<std::uint32_t> X11Windows::dwm_get_window_attribute_cloaked(Hwnd hwnd) 
     constexpr std::uint32_t kCloakedByShell = 2;
     constexpr std::uint32_t kInvalidHandleResult = 0x80070006;
     const auto window = window_id(hwnd);
-    auto clients = reader();
-    if (!window || !clients.exists(*window)) return std::unexpected(OsError{kInvalidHandleResult});
+    if (!window) return std::unexpected(OsError{kInvalidHandleResult});
+    std::optional<std::uint32_t> current;
+    ClientFacts fresh;
+    const ClientFacts* facts = nullptr;
+    if (const auto* snapshot = enumeration_snapshot(); snapshot && snapshot->facts(*window)) {
+        facts = snapshot->facts(*window);
+        current = snapshot->current_desktop();
+    } else {
+        auto clients = reader();
+        const auto current_request =
+            request_property(clients.connection(), clients.root(), clients.atoms().net_current_desktop);
+        fresh = clients.facts(*window, kFactDesktop);
+        facts = &fresh;
+        const auto items = items32_of(property_reply(clients.connection(), current_request));
+        if (items && !items->empty()) current = items->front();
+    }
+    if (!facts->exists) return std::unexpected(OsError{kInvalidHandleResult});
     // A window on another desktop is there but not shown, as a cloaked one is.
-    const auto desktop = clients.desktop_of(*window);
-    const auto current = clients.current_desktop();
-    if (desktop && current && *desktop != *current) return kCloakedByShell;
+    if (facts->desktop && current && *facts->desktop != *current) return kCloakedByShell;
     return 0u;
 }
 
@@ -423,11 +536,12 @@ OsResult<Rect> X11Windows::dwm_get_window_attribute_extended_frame_bounds(Hwnd h
     constexpr std::uint32_t kInvalidHandleResult = 0x80070006;
     const auto window = window_id(hwnd);
     if (!window) return std::unexpected(OsError{kInvalidHandleResult});
-    auto clients = reader();
-    const auto rect = clients.outer_rect(*window);
+    const auto facts = reader().facts(*window, kFactsOfTheWindowRect | kFactShadow);
+    const auto rect = window_rect_of(facts);
     if (!rect) return std::unexpected(OsError{kInvalidHandleResult});
+    if (is_iconic(facts)) return *rect;
     // What is drawn: the outer rectangle less the shadow a client draws around itself.
-    const auto shadow = clients.client_side_shadow(*window);
+    const auto& shadow = facts.shadow;
     return Rect{rect->left + shadow.left, rect->top + shadow.top, rect->right - shadow.right,
                 rect->bottom - shadow.bottom};
 }

@@ -9,11 +9,14 @@
 #include "platform/linux/desktop_hooks.h"
 #include "platform/linux/x11_client.h"
 #include "platform/linux/x11_session.h"
+#include "platform/linux/x11_window_snapshot.h"
 
 namespace nivolet::platform::linux_binding {
 
 // Top-level windows as an EWMH window manager keeps them: the managed clients, their frames, state and
-// desktops. Window handles are client window ids.
+// desktops. Window handles are client window ids. An enumeration reads every client once, at its start, and
+// the calls its visitor makes about those windows on the same thread are answered from that reading; any
+// other call reads the server afresh.
 class X11Windows final : public WindowApi, public DwmApi {
 public:
     X11Windows(std::shared_ptr<X11Session> session, std::shared_ptr<DesktopHooks> hooks);
@@ -44,8 +47,17 @@ public:
 
 private:
     ClientReader reader();
-    std::int64_t derived_ex_style(const ClientReader& reader, xcb_window_t window);
+    // The snapshot of the enumeration this binding runs on this thread, if one is under way.
+    const WindowSnapshot* enumeration_snapshot() const;
+    // One window's facts: those the enumeration under way read, when it covers the window and read them;
+    // otherwise read now into `fresh`.
+    const ClientFacts& facts_of(xcb_window_t window, FactMask wanted, ClientFacts& fresh);
+    std::int64_t derived_ex_style(const Atoms& atoms, xcb_window_t window, const ClientFacts& facts);
     bool change_show_state(Hwnd hwnd, std::int32_t command, bool wait);
+    // Asks the window manager to take both maximised states off; when `wait`, waits until it has and the
+    // window has its own size again.
+    bool leave_maximized(const ClientReader& clients, xcb_window_t window, const ClientFacts& before,
+                         bool wait);
 
     std::shared_ptr<X11Session> session_;
     std::shared_ptr<DesktopHooks> hooks_;

@@ -144,7 +144,7 @@ bool ChildProcess::wait_for_exit(std::chrono::milliseconds limit) {
     return done;
 }
 
-X11TestDesktop::X11TestDesktop() {
+X11TestDesktop::X11TestDesktop(const std::vector<TestMonitor>& monitors) {
     char home_template[] = "/tmp/nivolet-x11-XXXXXX";
     if (mkdtemp(home_template) == nullptr) throw std::runtime_error("no temporary folder");
     home_ = home_template;
@@ -167,6 +167,24 @@ X11TestDesktop::X11TestDesktop() {
     xcb_change_window_attributes(observer_, root_, XCB_CW_EVENT_MASK, root_events);
     xcb_flush(observer_);
 
+    // The first monitor takes the screen's output, which ends the monitor XRandR made for it; the others
+    // have none. The window manager, started after, finds them as its heads.
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const auto& m = monitors[i];
+        constexpr int kMillimetresPerPixelTimes100 = 26;  // about 96 DPI
+        const auto geometry = std::to_string(m.width) + "/" +
+                              std::to_string(m.width * kMillimetresPerPixelTimes100 / 100) + "x" +
+                              std::to_string(m.height) + "/" +
+                              std::to_string(m.height * kMillimetresPerPixelTimes100 / 100) + "+" +
+                              std::to_string(m.x) + "+" + std::to_string(m.y);
+        run_tool({"xrandr", "--setmonitor", m.name, geometry, i == 0 ? "screen" : "none"});
+    }
+    if (!monitors.empty()) {
+        const auto listed = run_tool({"xrandr", "--listmonitors"});
+        if (listed.find("Monitors: " + std::to_string(monitors.size())) == std::string::npos)
+            throw std::runtime_error("XRandR did not take the monitors: " + listed);
+    }
+
     window_manager_.emplace(ChildProcess::start({"openbox", "--sm-disable"}, {.environment = environment()}));
     const bool ready = wait_until([&] {
         return !items(root_, "_NET_SUPPORTING_WM_CHECK").empty() && !items(root_, "_NET_WORKAREA").empty();
@@ -187,6 +205,7 @@ X11TestDesktop::X11TestDesktop() {
 
 X11TestDesktop::~X11TestDesktop() {
     clients_.clear();
+    many_window_clients_.clear();
     window_manager_.reset();
     if (observer_ != nullptr) xcb_disconnect(observer_);
     server_.reset();
@@ -271,6 +290,33 @@ xcb_window_t X11TestDesktop::start_client(const std::vector<std::string>& argume
     if (!framed) throw std::runtime_error("the window manager did not take the test window");
     clients_.emplace(window, std::move(child));
     return window;
+}
+
+std::vector<xcb_window_t> X11TestDesktop::start_client_windows(const std::vector<std::string>& arguments,
+                                                               int count) {
+    std::vector<std::string> argv{NIVOLET_TEST_XCLIENT, "--windows", std::to_string(count)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto child = ChildProcess::start(argv, {.environment = environment(), .capture_output = true});
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < count; ++i) {
+        const auto line = child.read_line(kStartLimit);
+        if (!line) throw std::runtime_error("the test client did not show all its windows");
+        windows.push_back(static_cast<xcb_window_t>(std::stoul(*line)));
+    }
+    const bool managed = wait_until([&] {
+        auto list = client_list();
+        std::sort(list.begin(), list.end());
+        return std::all_of(windows.begin(), windows.end(),
+                           [&](xcb_window_t w) { return std::binary_search(list.begin(), list.end(), w); });
+    });
+    const bool framed =
+        managed && std::all_of(windows.begin(), windows.end(), [&](xcb_window_t w) {
+            return wait_until(
+                [&] { return !items(w, "_NET_FRAME_EXTENTS").empty() && !items(w, "WM_STATE").empty(); });
+        });
+    if (!framed) throw std::runtime_error("the window manager did not take the test windows");
+    many_window_clients_.push_back(std::move(child));
+    return windows;
 }
 
 xcb_window_t X11TestDesktop::start_program(const std::vector<std::string>& argv) {

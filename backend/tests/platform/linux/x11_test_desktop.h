@@ -45,11 +45,21 @@ private:
     std::string buffered_;
 };
 
-// A private X server (Xvfb, on a display number it picks itself) with a real EWMH window manager
-// (openbox) on it, and an observer connection of the test's own for awaiting what the window manager does.
+// A monitor of the test's screen, as XRandR is told to make it.
+struct TestMonitor {
+    std::string name;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// A private X server (Xvfb, on a display number it picks itself, its screen 1280 x 1024) with a real EWMH
+// window manager (openbox) on it, and an observer connection of the test's own for awaiting what the window
+// manager does. Without monitors the screen is one monitor; with them the screen is split into those.
 class X11TestDesktop {
 public:
-    X11TestDesktop();
+    explicit X11TestDesktop(const std::vector<TestMonitor>& monitors = {});
     ~X11TestDesktop();
     X11TestDesktop(const X11TestDesktop&) = delete;
     X11TestDesktop& operator=(const X11TestDesktop&) = delete;
@@ -63,6 +73,8 @@ public:
     // Starts the test client with these arguments and answers its window once the window manager has
     // framed it.
     xcb_window_t start_client(const std::vector<std::string>& arguments);
+    // Starts one test client with `count` windows and answers them once the window manager manages all.
+    std::vector<xcb_window_t> start_client_windows(const std::vector<std::string>& arguments, int count);
     // Starts any X program and answers its first managed window.
     xcb_window_t start_program(const std::vector<std::string>& argv);
     pid_t pid_of(xcb_window_t window) const;
@@ -83,6 +95,7 @@ private:
     xcb_connection_t* observer_ = nullptr;
     xcb_window_t root_ = 0;
     std::map<xcb_window_t, ChildProcess> clients_;
+    std::vector<ChildProcess> many_window_clients_;
 };
 
 }  // namespace nivolet::platform::linux_binding::testing

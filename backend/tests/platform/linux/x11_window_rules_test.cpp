@@ -8,7 +8,12 @@
 #include <mutex>
 #include <thread>
 
+#include "lib/windows/appbar.h"
+#include "lib/windows/appbar_table.h"
+#include "lib/windows/bar_drag.h"
 #include "lib/windows/close_window.h"
+#include "lib/windows/docking.h"
+#include "lib/windows/dpi_scaling.h"
 #include "lib/windows/minimize.h"
 #include "lib/windows/placement.h"
 #include "lib/windows/window_list.h"
@@ -74,6 +79,13 @@ protected:
                 [this](std::function<void()> body) { threads.emplace_back(std::move(body)); }};
     }
     Rect rect_of(xcb_window_t window) { return binding->windows().get_window_rect(window).value_or(Rect{}); }
+    bool zoomed(xcb_window_t window) { return binding->windows().is_zoomed(window); }
+    Rect work_area_of(xcb_window_t window) {
+        auto& monitors = binding->monitors();
+        return monitors.get_monitor_info(monitors.monitor_from_window(window, kMonitorDefaultToNearest))
+            .value_or(MonitorInfo{})
+            .work;
+    }
     std::uint32_t wm_state(xcb_window_t window) {
         const auto state = desktop.items(window, "WM_STATE");
         return state.empty() ? 0 : state.front();
@@ -143,6 +155,113 @@ TEST_F(X11WindowRulesTest, AttachAndFollowLeaveTheTargetBelowTheBar) {
         const auto now = rect_of(target);
         return now.left == left && now.top == moved.top + 34 && now.right - now.left == width;
     }));
+}
+
+TEST_F(X11WindowRulesTest, AMaximisedWindowMinimisedByMinimiseOthersIsAttachedAndFollowsBelowTheBar) {
+    const auto bar = desktop.start_client({"--title", "bar", "--geometry", "900x36+100+0", "--undecorated"});
+    const auto target =
+        desktop.start_client({"--title", "target", "--geometry", "400x300+500+500", "--maximized"});
+    ASSERT_TRUE(desktop.wait_until([&] { return zoomed(target); }));
+    const std::vector<std::int64_t> keep{bar};
+    windows::minimize_others(binding->windows(), binding->dwm(), binding->processes(), keep);
+    ASSERT_TRUE(desktop.wait_until([&] { return wm_state(target) == 3u; }));
+
+    const auto b = rect_of(bar);
+    const Rect expected{b.left, b.top + 34, b.right, 1024};
+    const auto attached = windows::attach_below_blocking(platform(), target, bar, "fill", "left");
+    ASSERT_TRUE(attached) << attached.error();
+    EXPECT_EQ(Rect(attached->x, attached->y, attached->x + attached->w, attached->y + attached->h), expected);
+    EXPECT_EQ(rect_of(target), expected);
+    EXPECT_FALSE(zoomed(target));
+
+    // Maximised again while attached: the next follow places it all the same.
+    binding->windows().show_window(target, 3 /* SW_MAXIMIZE */);
+    ASSERT_TRUE(zoomed(target));
+    ASSERT_TRUE(windows::follow_below_blocking(platform(), target, bar, "fill", "left"));
+    EXPECT_TRUE(desktop.wait_until([&] { return rect_of(target) == expected; }));
+    EXPECT_FALSE(zoomed(target));
+}
+
+TEST_F(X11WindowRulesTest, DockingPlacesTheBarAtTheTopAndReservesItsStripUntilADragStarts) {
+    const auto bar =
+        desktop.start_client({"--title", "bar", "--geometry", "900x36+100+300", "--undecorated"});
+    windows::AppbarTable table;
+    struct Case {
+        std::string mode;
+        Rect docked;
+    };
+    const std::vector<Case> cases{
+        {"left", {0, 0, 640, 36}}, {"right", {640, 0, 1280, 36}}, {"full", {0, 0, 1280, 36}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(windows::dock_to_side(platform(), table, bar, c.mode, windows::kBarHeight));
+        EXPECT_EQ(rect_of(bar), c.docked);
+        // The strip spans the whole width, however much of it the bar covers.
+        EXPECT_EQ(desktop.items(bar, "_NET_WM_STRUT_PARTIAL"),
+                  (std::vector<std::uint32_t>{0, 0, 36, 0, 0, 0, 0, 0, 0, 1279, 0, 0}));
+        EXPECT_EQ(work_area_of(bar), (Rect{0, 36, 1280, 1024}));
+    }
+    const auto monitor = binding->monitors().monitor_from_window(bar, kMonitorDefaultToNearest);
+    EXPECT_EQ(table.holder(monitor), Hwnd{bar});
+
+    // The press lands 100 pixels right of and 10 below the bar's corner; the bar follows the cursor.
+    desktop.run_tool({"xdotool", "mousemove", "100", "10"});
+    windows::DragOffset drag;
+    ASSERT_TRUE(windows::begin_bar_drag(platform(), table, drag, bar));
+    EXPECT_TRUE(desktop.items(bar, "_NET_WM_STRUT_PARTIAL").empty());
+    EXPECT_EQ(work_area_of(bar), (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(table.holder(monitor), std::nullopt);
+    desktop.run_tool({"xdotool", "mousemove", "500", "410"});
+    ASSERT_TRUE(windows::bar_drag_move(platform(), drag, bar));
+    EXPECT_TRUE(desktop.wait_until([&] {
+        const auto now = rect_of(bar);
+        return now.left == 400 && now.top == 400;
+    }));
+
+    const auto lines = nivolet::testing::logged_messages(*this);
+    EXPECT_THAT(lines, Contains(fmt::format("[INFO] appbar reserve ctrl={} mon={} thick=36 rcWork.top 0->36",
+                                            bar, monitor)));
+    EXPECT_THAT(lines, Contains(fmt::format("[INFO] appbar remove ctrl={} mon={}", bar, monitor)));
+}
+
+TEST_F(X11WindowRulesTest, TheReservationCheckReservesOnlyForABarAtTheWorkAreasTop) {
+    const auto bar = desktop.start_client({"--title", "bar", "--geometry", "900x36+100+0", "--undecorated"});
+    windows::AppbarTable table;
+    struct Case {
+        std::int32_t top;
+        bool reserves;
+    };
+    const std::vector<Case> cases{{10, true}, {11, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        windows::appbar_remove(platform(), table, bar);
+        ASSERT_TRUE(binding->windows().set_window_pos(bar, 0, 100, c.top, 0, 0,
+                                                      kSwpNoSize | kSwpNoZOrder | kSwpNoActivate));
+        windows::reserve_if_docked(platform(), table, bar, windows::kBarHeight);
+        EXPECT_EQ(desktop.items(bar, "_NET_WM_STRUT_PARTIAL").empty(), !c.reserves);
+        EXPECT_EQ(work_area_of(bar).top, c.reserves ? 36 : 0);
+    }
+    EXPECT_THAT(
+        nivolet::testing::logged_messages(*this),
+        Contains(fmt::format(
+            "[INFO] reserve_if_docked ctrl={} bar_top=11 work_top=0 diff=11 thr=10 \u2192 skip", bar)));
+}
+
+TEST_F(X11WindowRulesTest, CollapseFoldsATallBarBackToItsHeight) {
+    const auto bar =
+        desktop.start_client({"--title", "bar", "--geometry", "900x36+100+200", "--undecorated"});
+    struct Case {
+        std::int32_t height;
+        std::int32_t collapsed;
+    };
+    const std::vector<Case> cases{{52, 52}, {53, 36}, {400, 36}, {20, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        ASSERT_TRUE(binding->windows().set_window_pos(bar, 0, 0, 0, 900, c.height,
+                                                      kSwpNoMove | kSwpNoZOrder | kSwpNoActivate));
+        ASSERT_TRUE(windows::collapse_to_height(platform(), bar, windows::kBarHeight));
+        EXPECT_EQ(rect_of(bar), (Rect{100, 200, 1000, 200 + c.collapsed}));
+    }
 }
 
 TEST_F(X11WindowRulesTest, CloseRequestsAndTheWatchdogsReport) {

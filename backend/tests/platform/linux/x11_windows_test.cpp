@@ -257,6 +257,104 @@ TEST_F(X11WindowsTest, MaximisedStateIsZoomedAndRestoreEndsIt) {
                                               desktop.items(window, "_NET_FRAME_EXTENTS")[1]));
 }
 
+TEST_F(X11WindowsTest, AMinimisedWindowIsWhereWindowsKeepsMinimisedWindows) {
+    const Rect minimised{-32000, -32000, -32000 + 160, -32000 + 28};
+    const auto window = desktop.start_client({"--geometry", "300x200+40+40"});
+    const auto started_minimised = desktop.start_client({"--geometry", "300x200+400+40", "--iconic"});
+    windows().show_window(window, kSwMinimize);
+    for (const auto w : {window, started_minimised}) {
+        EXPECT_EQ(rect_of(w), minimised);
+        EXPECT_EQ(binding->dwm().dwm_get_window_attribute_extended_frame_bounds(w), minimised);
+    }
+    std::optional<Rect> during_enumeration;
+    ASSERT_TRUE(windows().enum_windows([&](Hwnd hwnd) {
+        if (hwnd == Hwnd{window}) during_enumeration = windows().get_window_rect(hwnd).value_or(Rect{});
+        return true;
+    }));
+    EXPECT_EQ(during_enumeration, minimised);
+
+    // Restored, it is where the window manager put it again.
+    windows().show_window(window, kSwRestore);
+    EXPECT_EQ(rect_of(window), xwininfo_frame(window));
+}
+
+TEST_F(X11WindowsTest, PlacingAMaximisedWindowTakesItOutOfTheMaximisedState) {
+    struct Case {
+        std::string name;
+        std::uint32_t flags;
+    };
+    const std::vector<Case> cases{
+        {"moved and sized", kSwpNoActivate},
+        {"moved and sized without waiting", kSwpAsyncWindowPos | kSwpNoZOrder | kSwpNoActivate},
+        {"moved only", kSwpNoSize | kSwpNoZOrder | kSwpNoActivate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto window = desktop.start_client({"--geometry", "300x200+40+40", "--maximized"});
+        ASSERT_TRUE(desktop.wait_until([&] { return windows().is_zoomed(window); }));
+        ASSERT_TRUE(windows().set_window_pos(window, 0, 200, 150, 500, 400, c.flags));
+        const auto placed = [&] {
+            const auto rect = rect_of(window);
+            const auto frame = desktop.items(window, "_NET_FRAME_EXTENTS");
+            if (frame.size() != 4) return false;
+            const bool sized =
+                (c.flags & kSwpNoSize) != 0
+                    ? rect.right - rect.left == 300 + static_cast<std::int32_t>(frame[0] + frame[1])
+                    : rect.right - rect.left == 500 && rect.bottom - rect.top == 400;
+            return rect.left == 200 && rect.top == 150 && sized;
+        };
+        EXPECT_TRUE(desktop.wait_until(placed)) << "left " << rect_of(window).left;
+        EXPECT_FALSE(windows().is_zoomed(window));
+        const auto states = desktop.items(window, "_NET_WM_STATE");
+        for (const auto* state : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}) {
+            EXPECT_EQ(std::find(states.begin(), states.end(), desktop.atom(state)), states.end()) << state;
+        }
+    }
+}
+
+TEST_F(X11WindowsTest, RestoringAWindowThatWasMaximisedThenMinimisedBringsItBackAtItsOwnSize) {
+    const auto window = desktop.start_client({"--geometry", "300x200+40+40", "--maximized"});
+    ASSERT_TRUE(desktop.wait_until([&] { return windows().is_zoomed(window); }));
+    windows().show_window(window, kSwMinimize);
+    ASSERT_EQ(desktop.items(window, "WM_STATE").front(), 3u);
+    windows().show_window(window, kSwRestore);
+    EXPECT_EQ(desktop.items(window, "WM_STATE").front(), 1u);
+    EXPECT_FALSE(windows().is_zoomed(window));
+    const auto frame = desktop.items(window, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_EQ(rect_of(window).right - rect_of(window).left,
+              300 + static_cast<std::int32_t>(frame[0] + frame[1]));
+}
+
+TEST_F(X11WindowsTest, AnEnumerationAnswersFromWhatItReadAtItsStartAndTheNextCallReadsAfresh) {
+    const auto window = desktop.start_client({"--title", "before"});
+    const auto retitle = [&](xcb_window_t w, const std::string& title) {
+        auto* observer = desktop.observer();
+        std::free(xcb_request_check(
+            observer,
+            xcb_change_property_checked(observer, XCB_PROP_MODE_REPLACE, w, desktop.atom("_NET_WM_NAME"),
+                                        desktop.atom("UTF8_STRING"), 8,
+                                        static_cast<std::uint32_t>(title.size()), title.data())));
+    };
+    std::string inside;
+    std::string other_thread;
+    std::string not_covered;
+    ASSERT_TRUE(windows().enum_windows([&](Hwnd hwnd) {
+        if (hwnd != Hwnd{window}) return true;
+        retitle(window, "after");
+        inside = windows().get_window_text(hwnd, 64);
+        // Another thread, and a window the enumeration did not find, are read from the server.
+        std::thread([&] { other_thread = windows().get_window_text(hwnd, 64); }).join();
+        const auto late = desktop.start_client({"--title", "late"});
+        not_covered = windows().get_window_text(late, 64);
+        return false;
+    }));
+    EXPECT_EQ(inside, "before");
+    EXPECT_EQ(other_thread, "after");
+    EXPECT_EQ(not_covered, "late");
+    EXPECT_EQ(windows().get_window_text(window, 64), "after");
+}
+
 TEST_F(X11WindowsTest, CloseRequestsReachTheClient) {
     const auto polite = desktop.start_client({"--title", "closes"});
     const auto stubborn = desktop.start_client({"--title", "refuses", "--ignore-delete"});

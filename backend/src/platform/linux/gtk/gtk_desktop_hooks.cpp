@@ -41,6 +41,22 @@ void on_item_activated(GtkMenuItem* item, gpointer data) {
 
 void on_menu_closed(GtkMenuShell*, gpointer data) { g_main_loop_quit(static_cast<MenuRun*>(data)->loop); }
 
+// The press the menu answers reached the page, not GTK; without an event GTK has neither the pointer nor the
+// time to grab with, so one is made for the menu, as that press would have come on the root window.
+GdkEvent* trigger_event(GdkWindow* root, Point at) {
+    if (GdkEvent* current = gtk_get_current_event()) return current;
+    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(root));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = event->button.x_root = at.x;
+    event->button.y = event->button.y_root = at.y;
+    event->button.button = GDK_BUTTON_SECONDARY;
+    gdk_event_set_device(event,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(root))));
+    return event;
+}
+
 int primary_scale_factor() {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return 1;
@@ -99,16 +115,17 @@ std::uint64_t track_popup_menu(const std::vector<PopupMenuItem>& items, Point at
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
     }
     gtk_widget_show_all(menu);
-    if (GtkWindow* window = own_window(owner)) {
-        gtk_menu_set_screen(GTK_MENU(menu), gtk_window_get_screen(window));
-    }
+    GtkWindow* owner_window = own_window(owner);
+    if (owner_window != nullptr) gtk_menu_set_screen(GTK_MENU(menu), gtk_window_get_screen(owner_window));
     // The menu's top-left corner at the point; an activated item closes it before it reports itself.
     run.loop = g_main_loop_new(nullptr, FALSE);
     g_signal_connect(menu, "deactivate", G_CALLBACK(on_menu_closed), &run);
     GdkRectangle point{at.x, at.y, 1, 1};
     GdkWindow* root = gdk_get_default_root_window();
+    GdkEvent* trigger = trigger_event(root, at);
     gtk_menu_popup_at_rect(GTK_MENU(menu), root, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                           nullptr);
+                           trigger);
+    gdk_event_free(trigger);
     if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
     g_main_loop_unref(run.loop);
     gtk_widget_destroy(menu);

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/x11_test_desktop.h"
@@ -114,6 +117,50 @@ gboolean press_keys_when_menu_maps(GSignalInvocationHint*, guint, const GValue* 
         presser.wait_for_exit(std::chrono::seconds(10));
     }
     return TRUE;
+}
+
+// GTK's warnings, kept as they pass to GLib's own writer; the writer can be set once per process.
+std::mutex gtk_warnings_mutex;
+std::vector<std::string> gtk_warnings;
+
+GLogWriterOutput keep_gtk_warnings(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                   gpointer data) {
+    std::string domain;
+    std::string message;
+    for (gsize i = 0; i < count; ++i) {
+        const auto text = [&] {
+            return fields[i].length < 0 ? std::string(static_cast<const char*>(fields[i].value))
+                                        : std::string(static_cast<const char*>(fields[i].value),
+                                                      static_cast<std::size_t>(fields[i].length));
+        };
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = text();
+        if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = text();
+    }
+    if (domain == "Gtk" && (level & G_LOG_LEVEL_WARNING) != 0) {
+        std::lock_guard lock(gtk_warnings_mutex);
+        gtk_warnings.push_back(message);
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
+std::vector<std::string> take_gtk_warnings() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { g_log_set_writer_func(keep_gtk_warnings, nullptr, nullptr); });
+    std::lock_guard lock(gtk_warnings_mutex);
+    return std::exchange(gtk_warnings, {});
+}
+
+TEST_F(GtkDesktopHooksTest, TheMenuPopsUpForAPressGtkNeverSaw) {
+    GtkWidget* bar = shown_window("menu owner");
+    take_gtk_warnings();
+    std::vector<std::string> keys{"Escape"};
+    const guint map_signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(map_signal, 0, press_keys_when_menu_maps, &keys, nullptr);
+    const auto chosen = track_popup_menu({{false, 1, "New window"}}, Point{100, 100}, xid_of(bar));
+    g_signal_remove_emission_hook(map_signal, hook);
+    EXPECT_EQ(chosen, 0u);
+    EXPECT_EQ(take_gtk_warnings(), std::vector<std::string>{});
+    gtk_widget_destroy(bar);
 }
 
 TEST_F(GtkDesktopHooksTest, TheMenuRunsUntilItClosesAndAnswersTheChoice) {

@@ -1,6 +1,7 @@
-/* A small X client for the desktop binding's tests: one top-level window whose title, class, process id,
- * icon, type and close behaviour the test chooses. It prints the window's id once the window is mapped,
- * then serves its events until the server goes or a close request ends it. */
+/* A small X client for the desktop binding's tests: top-level windows (one unless --windows says more) whose
+ * title, class, process id, icon, type, initial state and close behaviour the test chooses. It prints each
+ * window's id once that window is mapped, then serves its events until the server goes or a close request
+ * ends it. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     const char* class_name = "TestXClient";
     const char* type = NULL;
     int width = 400, height = 300, x = 50, y = 50;
-    int with_pid = 1, ignore_delete = 0, skip_taskbar = 0;
+    int with_pid = 1, ignore_delete = 0, skip_taskbar = 0, iconic = 0, maximized = 0, undecorated = 0, windows = 1;
     long gtk_frame[4] = {0, 0, 0, 0};
     int with_gtk_frame = 0;
     long strut_top = 0;
@@ -48,6 +49,14 @@ int main(int argc, char** argv) {
             ignore_delete = 1;
         } else if (strcmp(argv[i], "--skip-taskbar") == 0) {
             skip_taskbar = 1;
+        } else if (strcmp(argv[i], "--iconic") == 0) {
+            iconic = 1;
+        } else if (strcmp(argv[i], "--maximized") == 0) {
+            maximized = 1;
+        } else if (strcmp(argv[i], "--undecorated") == 0) {
+            undecorated = 1;
+        } else if (strcmp(argv[i], "--windows") == 0) {
+            windows = atoi(next), ++i;
         } else if (strcmp(argv[i], "--gtk-frame") == 0) {
             sscanf(next, "%ld,%ld,%ld,%ld", &gtk_frame[0], &gtk_frame[1], &gtk_frame[2], &gtk_frame[3]), ++i;
             with_gtk_frame = 1;
@@ -66,58 +75,92 @@ int main(int argc, char** argv) {
 
     Display* display = XOpenDisplay(NULL);
     if (display == NULL) return 2;
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, (unsigned)width,
-                                        (unsigned)height, 0, 0, WhitePixel(display, DefaultScreen(display)));
-    XSizeHints hints;
-    memset(&hints, 0, sizeof hints);
-    hints.flags = USPosition | PPosition;
-    hints.x = x;
-    hints.y = y;
-    XSetWMNormalHints(display, window, &hints);
-
-    if (latin1_title != NULL) {
-        XStoreName(display, window, latin1_title);
-    } else {
-        XStoreName(display, window, "fallback title");
-        XChangeProperty(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"), 8,
-                        PropModeReplace, (const unsigned char*)title, (int)strlen(title));
-    }
-    XClassHint class_hint = {(char*)instance, (char*)class_name};
-    XSetClassHint(display, window, &class_hint);
-    if (with_pid) {
-        long pid = (long)getpid();
-        set_cardinals(display, window, "_NET_WM_PID", &pid, 1);
-    }
-    if (type != NULL) {
-        char type_name[128];
-        snprintf(type_name, sizeof type_name, "_NET_WM_WINDOW_TYPE_%s", type);
-        long type_atom = (long)atom(display, type_name);
-        XChangeProperty(display, window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                        (const unsigned char*)&type_atom, 1);
-    }
-    if (skip_taskbar) {
-        long state = (long)atom(display, "_NET_WM_STATE_SKIP_TASKBAR");
-        XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                        (const unsigned char*)&state, 1);
-    }
-    if (with_gtk_frame) set_cardinals(display, window, "_GTK_FRAME_EXTENTS", gtk_frame, 4);
-    if (strut_top > 0) {
-        long strut[12] = {0, 0, strut_top, 0, 0, 0, 0, 0, 0, DisplayWidth(display, DefaultScreen(display)) - 1, 0, 0};
-        set_cardinals(display, window, "_NET_WM_STRUT_PARTIAL", strut, 12);
-    }
-    if (icon_items > 0) set_cardinals(display, window, "_NET_WM_ICON", icons, icon_items);
+    if (windows < 1) windows = 1;
     Atom delete_window = atom(display, "WM_DELETE_WINDOW");
-    XSetWMProtocols(display, window, &delete_window, 1);
+    int open = windows;
+    for (int n = 0; n < windows; ++n) {
+        Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, (unsigned)width,
+                                            (unsigned)height, 0, 0, WhitePixel(display, DefaultScreen(display)));
+        XSizeHints hints;
+        memset(&hints, 0, sizeof hints);
+        hints.flags = USPosition | PPosition;
+        hints.x = x;
+        hints.y = y;
+        XSetWMNormalHints(display, window, &hints);
+        if (iconic) {
+            XWMHints wm_hints;
+            memset(&wm_hints, 0, sizeof wm_hints);
+            wm_hints.flags = StateHint;
+            wm_hints.initial_state = IconicState;
+            XSetWMHints(display, window, &wm_hints);
+        }
 
-    XSelectInput(display, window, StructureNotifyMask);
-    XMapWindow(display, window);
-    for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == MapNotify) break;
+        /* More than one window: each title carries its number. */
+        char numbered[512];
+        const char* own_title = latin1_title != NULL ? latin1_title : title;
+        if (windows > 1) {
+            snprintf(numbered, sizeof numbered, "%s %d", own_title, n + 1);
+            own_title = numbered;
+        }
+        if (latin1_title != NULL) {
+            XStoreName(display, window, own_title);
+        } else {
+            XStoreName(display, window, "fallback title");
+            XChangeProperty(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"), 8,
+                            PropModeReplace, (const unsigned char*)own_title, (int)strlen(own_title));
+        }
+        XClassHint class_hint = {(char*)instance, (char*)class_name};
+        XSetClassHint(display, window, &class_hint);
+        if (with_pid) {
+            long pid = (long)getpid();
+            set_cardinals(display, window, "_NET_WM_PID", &pid, 1);
+        }
+        if (type != NULL) {
+            char type_name[128];
+            snprintf(type_name, sizeof type_name, "_NET_WM_WINDOW_TYPE_%s", type);
+            long type_atom = (long)atom(display, type_name);
+            XChangeProperty(display, window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                            (const unsigned char*)&type_atom, 1);
+        }
+        long states[3];
+        int state_count = 0;
+        if (skip_taskbar) states[state_count++] = (long)atom(display, "_NET_WM_STATE_SKIP_TASKBAR");
+        if (maximized) {
+            states[state_count++] = (long)atom(display, "_NET_WM_STATE_MAXIMIZED_VERT");
+            states[state_count++] = (long)atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        }
+        if (state_count > 0) {
+            XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                            (const unsigned char*)states, state_count);
+        }
+        if (undecorated) {
+            /* Motif hints: flags (decorations), functions, decorations (none), input mode, status. */
+            long motif[5] = {2, 0, 0, 0, 0};
+            XChangeProperty(display, window, atom(display, "_MOTIF_WM_HINTS"), atom(display, "_MOTIF_WM_HINTS"), 32,
+                            PropModeReplace, (const unsigned char*)motif, 5);
+        }
+        if (with_gtk_frame) set_cardinals(display, window, "_GTK_FRAME_EXTENTS", gtk_frame, 4);
+        if (strut_top > 0) {
+            long strut[12] = {0, 0, strut_top, 0, 0, 0, 0, 0, 0, DisplayWidth(display, DefaultScreen(display)) - 1, 0, 0};
+            set_cardinals(display, window, "_NET_WM_STRUT_PARTIAL", strut, 12);
+        }
+        if (icon_items > 0) set_cardinals(display, window, "_NET_WM_ICON", icons, icon_items);
+        XSetWMProtocols(display, window, &delete_window, 1);
+
+        /* An iconic window is not mapped on screen: it counts as shown once the window manager has it. */
+        XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
+        XMapWindow(display, window);
+        Atom wm_state = atom(display, "WM_STATE");
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.xany.window != window) continue;
+            if (event.type == MapNotify) break;
+            if (iconic && event.type == PropertyNotify && event.xproperty.atom == wm_state) break;
+        }
+        printf("%lu\n", (unsigned long)window);
+        fflush(stdout);
     }
-    printf("%lu\n", (unsigned long)window);
-    fflush(stdout);
 
     for (;;) {
         XEvent event;
@@ -129,9 +172,11 @@ int main(int argc, char** argv) {
                 fflush(stdout);
                 continue;
             }
-            XDestroyWindow(display, window);
-            XCloseDisplay(display);
-            return 0;
+            XDestroyWindow(display, event.xclient.window);
+            if (--open == 0) {
+                XCloseDisplay(display);
+                return 0;
+            }
         }
     }
 }
