@@ -107,19 +107,19 @@ platform::IoResult<void> MemoryFiles::create_dir_all(const std::filesystem::path
     return {};
 }
 
-platform::IoResult<std::vector<platform::DirEntry>> MemoryFiles::read_dir(const std::filesystem::path& path) {
+platform::IoResult<platform::DirListing> MemoryFiles::read_dir(const std::filesystem::path& path) {
     const std::lock_guard lock(mutex_);
     const std::string key = key_of(path);
     if (files_.contains(key)) return std::unexpected(platform::IoError::os(kNotFolder));
     if (!folders_.contains(key)) return std::unexpected(platform::IoError::os(kNoEntry));
-    std::vector<platform::DirEntry> entries;
+    platform::DirListing listing;
     const auto add_if_child = [&](const std::string& name) {
         if (name != "/" && parent_of(name) == key)
-            entries.push_back({std::filesystem::path(name).filename()});
+            listing.entries.push_back({std::filesystem::path(name).filename()});
     };
     for (const auto& folder : folders_) add_if_child(folder);
     for (const auto& [file, bytes] : files_) add_if_child(file);
-    return entries;
+    return listing;
 }
 
 }  // namespace nivolet::fuzz

@@ -26,7 +26,7 @@ public:
                                           const std::filesystem::path& to) override;
     platform::IoResult<void> remove_file(const std::filesystem::path& path) override;
     platform::IoResult<void> create_dir_all(const std::filesystem::path& path) override;
-    platform::IoResult<std::vector<platform::DirEntry>> read_dir(const std::filesystem::path& path) override;
+    platform::IoResult<platform::DirListing> read_dir(const std::filesystem::path& path) override;
 
 private:
     // Whether a file may be made at the path: its folder exists and no folder has its name.

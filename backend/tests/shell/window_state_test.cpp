@@ -105,7 +105,7 @@ public:
     platform::IoResult<void> create_dir_all(const std::filesystem::path& path) override {
         return real_.create_dir_all(path);
     }
-    platform::IoResult<std::vector<platform::DirEntry>> read_dir(const std::filesystem::path& path) override {
+    platform::IoResult<platform::DirListing> read_dir(const std::filesystem::path& path) override {
         return real_.read_dir(path);
     }
 
