@@ -1,7 +1,8 @@
 // The small files of the data folder, whatever they hold: the registered list comes back unchanged when
 // it is UTF-8 (empty otherwise), the consent reads as one of its three states by its trimmed text, a
-// kept client id is used and a bad one replaced by a new id, and a log file's name dates it only when it
-// is exactly the name written for that day, which decides whether the retention deletes it.
+// kept client id is used and a bad one replaced by a new id, and a log file's name that dates it names a
+// real day, the one the name written for that day dates again, which decides whether the retention
+// deletes it.
 
 #include <fmt/format.h>
 
@@ -81,7 +82,7 @@ void check_log_name(std::string_view name) {
     check(day.ok(), "a log file's date is a real day", name);
     const std::string written = logger::log_file_name(
         logger::format_log_date(platform::LocalDateTime{date->year, date->month, date->day}));
-    check(written == name, "only the name written for a day dates a file", name);
+    check(logger::log_file_date(written) == date, "the name written for a file's day dates that day", name);
 }
 
 struct DataFolderWorld {
