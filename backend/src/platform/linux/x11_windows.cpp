@@ -112,6 +112,17 @@ thread_local const EnumerationScope* EnumerationScope::innermost = nullptr;
 std::int32_t width_of(const std::optional<Rect>& rect) { return rect ? rect->right - rect->left : 0; }
 std::int32_t height_of(const std::optional<Rect>& rect) { return rect ? rect->bottom - rect->top : 0; }
 
+// The state changes first, the frame and the size a moment later; a caller that reads or places the
+// window needs all three, as a maximise or restore on Windows has them before it returns.
+bool has_new_size(const ClientReader& clients, xcb_window_t window, const ClientFacts& before,
+                  bool maximized) {
+    const auto now = clients.facts(window, kFactPosition | kFactNetWmState);
+    const bool state =
+        maximized ? is_maximized(now, clients.atoms()) : !is_partly_maximized(now, clients.atoms());
+    return state && (width_of(now.client_rect) != width_of(before.client_rect) ||
+                     height_of(now.client_rect) != height_of(before.client_rect));
+}
+
 // A minimised window is where Windows keeps minimised windows, at the size it gives them there.
 constexpr std::int32_t kMinimizedPosition = -32000;
 constexpr std::int32_t kMinimizedWidth = 160;
@@ -376,15 +387,7 @@ bool X11Windows::leave_maximized(const ClientReader& clients, xcb_window_t windo
         return false;
     }
     if (!watch) return true;
-    // The state changes first, the frame and the size a moment later; placement needs all three.
-    watch->wait_until(
-        [&] {
-            const auto now = clients.facts(window, kFactPosition | kFactNetWmState);
-            return !is_partly_maximized(now, atoms) &&
-                   (width_of(now.client_rect) != width_of(before.client_rect) ||
-                    height_of(now.client_rect) != height_of(before.client_rect));
-        },
-        kStateSettleLimit);
+    watch->wait_until([&] { return has_new_size(clients, window, before, false); }, kStateSettleLimit);
     return true;
 }
 
@@ -435,7 +438,7 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
             return request(atoms.net_wm_state,
                            {kStateAdd, atoms.net_wm_state_maximized_vert, atoms.net_wm_state_maximized_horz,
                             kSourcePager, 0},
-                           [&](const ClientFacts& now) { return is_maximized(now, atoms); });
+                           [&](const ClientFacts&) { return has_new_size(clients, *window, facts, true); });
         case ShowChange::none:
             return command != kSwHide;
     }
