@@ -7,7 +7,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { THEMES } from "../../src/themes.js";
+import { THEMES } from "../../src/shared/themes.js";
 import { makeHome, startDriven, until } from "./support/program.mjs";
 import { decodePng } from "./support/png.mjs";
 import { crop, distance, inner, otherInks, parseHex, shareOf, textOnBox } from "./support/pixels.mjs";
