@@ -7,7 +7,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { THEMES } from "../../src/themes.js";
+import { THEMES } from "../../src/shared/themes.js";
 import { makeHome, startDriven, until } from "./support/program.mjs";
 import { decodePng } from "./support/png.mjs";
 import { crop, distance, inner, otherInks, parseHex, shareOf, textOnBox } from "./support/pixels.mjs";
@@ -228,7 +228,10 @@ async function openUpdateOffer() {
         frame.id = "updateFrame";
         frame.style.cssText = "position: fixed; left: 0; top: 0; width: 480px; height: 460px; border: 0; z-index: 10;";
         frame.srcdoc = page.replace("<head>", "<head>" + backEnd);
-        document.body.append(frame);`, [recordingUpdateBackEnd.toString(), OFFER]);
+        // Scripts sent into the frame before its own document has replaced the first blank one fail.
+        const loaded = new Promise((resolve) => frame.addEventListener("load", resolve, { once: true }));
+        document.body.append(frame);
+        await loaded;`, [recordingUpdateBackEnd.toString(), OFFER]);
     await app.wd.switchToFrame("#updateFrame");
     await until(() => app.wd.execute(`return document.getElementById("ver").textContent === "v0.2.0";`), "the offer shown");
     const asked = await app.wd.execute("return window.__NIVOLET__.calls;");

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
+import { isDeepStrictEqual } from "node:util";
 import { after, before, test } from "node:test";
 import { findShownWindows, makeHome, startDriven, until } from "./support/program.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
@@ -97,6 +98,8 @@ test("a maximised window put away by 'minimise others' comes back below the bar 
     w: barRect.w,
     h: workAreaBottom() - (barRect.y + OFFSET),
   };
+  // The window manager applies the last move of the slide after the answer has come back.
+  await until(() => isDeepStrictEqual(outerRect(maximised), expected), "the window below the bar").catch(() => {});
   assert.deepEqual(outerRect(maximised), expected);
   assert.equal(iconic(maximised), false);
   assert.doesNotMatch(states(maximised), /MAXIMIZED/);

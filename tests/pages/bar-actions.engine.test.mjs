@@ -2,7 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { jumpItemsFor } from "../../src/main.js";
+import { jumpItemsFor } from "../../src/bar/tab-menu.js";
 import { barsPerFile, windowInfo } from "./support/bar-page.mjs";
 
 const { use: withBar } = barsPerFile();

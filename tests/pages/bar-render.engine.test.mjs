@@ -2,8 +2,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { DEFAULT_REG_TEXT } from "../../src/main.js";
-import { THEMES } from "../../src/themes.js";
+import { DEFAULT_REG_TEXT } from "../../src/bar/registered-list.js";
+import { THEMES } from "../../src/shared/themes.js";
 import { barsPerFile, windowInfo } from "./support/bar-page.mjs";
 
 const { use: withBar } = barsPerFile();

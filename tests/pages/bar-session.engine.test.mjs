@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { BAR_WINDOW_OPTIONS, isBarLabel } from "../../src/main.js";
+import { BAR_WINDOW_OPTIONS, isBarLabel } from "../../src/bar/bars.js";
 import { barsPerFile } from "./support/bar-page.mjs";
 
 const { use: withBar } = barsPerFile();

@@ -2,8 +2,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { MAKER_SITE } from "../../src/settings.js";
-import { THEMES } from "../../src/themes.js";
+import { MAKER_SITE } from "../../src/settings/footer.js";
+import { THEMES } from "../../src/shared/themes.js";
 import { settingsPerFile } from "./support/settings-page.mjs";
 
 const { use: withSettings, open: openSettings } = settingsPerFile();

@@ -1,8 +1,7 @@
-// The update page's rules without a page: which replies make an offer and how the log lines read.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { TEXT, isCompleteOffer, noOfferLine, notesOf, versionLabel } from "../../src/update.js";
+import { TEXT, isCompleteOffer, noOfferLine, notesOf, versionLabel } from "../../../src/update/offer.js";
 
 const COMPLETE = { update_available: true, version: "0.2.0", download_url: "https://d.test/i.msi", sha256: "ab" };
 

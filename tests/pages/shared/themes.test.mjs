@@ -1,8 +1,8 @@
+// The theme table and the label hash that picks a random theme.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { THEMES, themeById, hashIdx, fnv1a32, themeIndexOfHash } from "../../src/themes.js";
-import { currentTheme, themeVariables } from "../../src/main.js";
+import { THEMES, fnv1a32, hashIdx, themeById, themeIndexOfHash } from "../../../src/shared/themes.js";
 
 // An independent FNV-1a, on BigInt, to check the 32-bit arithmetic of the page's version.
 function referenceFnv1a(text) {
@@ -35,6 +35,7 @@ const DESIGNED_THEMES = [
     ["cream", "Cream", "#f8f4e6", "#efe8d0", "#e2d7b6", "#c2941f", "#2d2916", "#6a6244", "#fffef4"],
     ["frost", "Frost", "#e6f3f6", "#d4e9ee", "#bfdbe2", "#1f9bb5", "#15292e", "#517079", "#ffffff"],
 ];
+
 const FIELDS = ["id", "name", "bar", "hi", "line", "wc", "txt", "muted", "active"];
 
 test("the table holds the designed themes, value for value and in order", () => {
@@ -104,37 +105,4 @@ test("the final hash state is read as signed, the least value without overflow",
         [0xfffffff0, 16], // -16
     ];
     for (const [state, expected] of cases) assert.equal(themeIndexOfHash(state), expected, state.toString(16));
-});
-
-test("the bar's theme follows the theme mode, the chosen id and the label", () => {
-    const cases = [
-        // themeMode, theme, label, expected
-        [null, null, "main", "slate"],
-        ["", "", "main", "slate"],
-        ["single", "mint", "main", "mint"],
-        [null, "mint", "main", "mint"],
-        ["single", "nope", "main", "slate"],
-        ["random", "mint", "main", "sky"],
-        ["random", null, "bar-k2x9", THEMES[hashIdx("bar-k2x9")].id],
-        ["Random", "mint", "main", "mint"],
-    ];
-    for (const [mode, id, label, expected] of cases) {
-        assert.equal(currentTheme(mode, id, label).id, expected, `${mode}/${id}/${label}`);
-    }
-});
-
-test("theme variables carry the colours and the tab weight, 500 when unset", () => {
-    const sky = themeById("sky");
-    const variables = new Map(themeVariables(sky, "700"));
-    assert.deepEqual(
-        [...variables.keys()],
-        ["--bar", "--bar-hi", "--line", "--wc", "--txt", "--muted", "--active", "--tab-weight"],
-    );
-    assert.equal(variables.get("--bar"), sky.bar);
-    assert.equal(variables.get("--bar-hi"), sky.hi);
-    assert.equal(variables.get("--active"), sky.active);
-    assert.equal(variables.get("--tab-weight"), "700");
-    for (const weight of [null, undefined, ""]) {
-        assert.equal(new Map(themeVariables(sky, weight)).get("--tab-weight"), "500");
-    }
 });

@@ -1,0 +1,101 @@
+// The registered list as the bar reads it: the built-in default, the cache in web storage filled from the
+// file (the store of record), and the matching of a process against the list.
+
+import { isNonEmptyText } from "../shared/non-empty-text.js";
+import { cacheRegistered } from "../shared/registered-cache.js";
+import { KEY_REGISTERED } from "../shared/storage-keys.js";
+
+export const DEFAULT_REG = Object.freeze(
+    [
+        ["VS Code", "Code.exe"],
+        ["Cursor", "Cursor.exe"],
+        ["Antigravity", "antigravity"],
+        ["Codex", "codex"],
+        ["Windsurf", "windsurf"],
+        ["Visual Studio", "devenv.exe"],
+        ["IntelliJ", "idea64.exe"],
+        ["HoneyView", "Honeyview.exe"],
+        ["Notepad", "notepad.exe"],
+        ["Edge", "msedge.exe"],
+        ["Chrome", "chrome.exe"],
+    ].map(([name, match], index) => Object.freeze({ id: `def${index}`, name, match, enabled: true })),
+);
+export const DEFAULT_REG_TEXT = JSON.stringify(DEFAULT_REG);
+
+// The registered list held in a text, or null when the text is no usable list (absent, empty, not JSON,
+// or JSON that is not an array, which only hand editing can produce).
+export function parseRegistered(text) {
+    if (!isNonEmptyText(text)) return null;
+    try {
+        const value = JSON.parse(text);
+        return Array.isArray(value) ? value : null;
+    } catch {
+        return null;
+    }
+}
+
+// What start-up hydration does with the file's text and the cache's text: the text the cache is to hold,
+// and the text to write to the file (null: leave the file alone). A cache that holds no usable list is not
+// carried into the file, which is the store of record.
+export function hydrationPlan(fileText, cachedText) {
+    if (isNonEmptyText(fileText)) return { cache: fileText, writeFile: null };
+    const text = parseRegistered(cachedText) ? cachedText : DEFAULT_REG_TEXT;
+    return { cache: text, writeFile: text };
+}
+
+export function registrationFor(process, list) {
+    const name = String(process ?? "").toLowerCase();
+    if (!Array.isArray(list)) return null;
+    for (const row of list) {
+        if (!row || typeof row !== "object") continue;
+        if (row.enabled === false) continue;
+        if (row.match === undefined || row.match === null) continue;
+        const match = String(row.match).toLowerCase();
+        if (match !== "" && name.includes(match)) return row;
+    }
+    return null;
+}
+
+// The cache and the file as one page uses them: read at every poll and click, filled at start and after
+// "registered-changed".
+export function createRegisteredList({ api, storage, logEvent }) {
+    function storeRegistered(text) {
+        cacheRegistered(storage, text, (line) => logEvent("ERROR", line));
+    }
+
+    function loadRegistered() {
+        const list = parseRegistered(storage.getItem(KEY_REGISTERED));
+        if (list) return list;
+        storeRegistered(DEFAULT_REG_TEXT);
+        return DEFAULT_REG;
+    }
+
+    async function hydrateRegistered() {
+        let answer;
+        try {
+            answer = await api.invoke("get_registered");
+        } catch {
+            return;
+        }
+        const plan = hydrationPlan(answer, storage.getItem(KEY_REGISTERED));
+        storeRegistered(plan.cache);
+        if (plan.writeFile === null) return;
+        try {
+            await api.invoke("set_registered", { data: plan.writeFile });
+        } catch {
+            // the cache carries on; the next start tries again
+        }
+    }
+
+    async function refreshRegistered() {
+        let answer;
+        try {
+            answer = await api.invoke("get_registered");
+        } catch {
+            return; // the cache stays as it was
+        }
+        if (isNonEmptyText(answer)) storeRegistered(answer);
+    }
+
+    return { loadRegistered, hydrateRegistered, refreshRegistered };
+}

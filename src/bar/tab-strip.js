@@ -1,0 +1,98 @@
+// Drawing the tab strip: tab elements made once per window and updated in place, so a draw during a click
+// never destroys the element under the pointer.
+
+import { emptyHint } from "./tab-list.js";
+
+const CLOSE_MARK_TOOLTIP = "이 프로그램 닫기";
+const CLOSE_MARK_TEXT = "✕";
+
+export function tabClassName(hwnd, activeHwnd, attached) {
+    if (hwnd !== activeHwnd) return "tab";
+    return attached ? "tab active" : "tab active detached";
+}
+
+// `actions` are the tab actions a tab element triggers: onTabClick, showTabMenu and closeTarget.
+export function createTabStrip({ doc, strip, tabState, getMode, setHint, clickLoss, icons, actions }) {
+    const tabNodes = new Map();
+
+    function render() {
+        setHint(tabState.tabs.size === 0 ? emptyHint(getMode()) : "");
+        clickLoss.rendered();
+        for (const [hwnd, node] of tabNodes) {
+            if (tabState.tabs.has(hwnd)) continue;
+            node.remove();
+            tabNodes.delete(hwnd);
+        }
+        for (const hwnd of tabState.tabOrder) {
+            const tab = tabState.tabs.get(hwnd);
+            if (!tab) continue;
+            let node = tabNodes.get(hwnd);
+            if (!node) {
+                node = createTabNode(hwnd);
+                tabNodes.set(hwnd, node);
+                strip.appendChild(node);
+            }
+            updateTabNode(node, tab);
+        }
+    }
+
+    function createTabNode(hwnd) {
+        const node = doc.createElement("div");
+        node.className = "tab";
+        node.dataset.hwnd = String(hwnd);
+        const icon = doc.createElement("span");
+        icon.className = "ico";
+        const label = doc.createElement("span");
+        label.className = "lbl";
+        const close = doc.createElement("span");
+        close.className = "tclose";
+        close.title = CLOSE_MARK_TOOLTIP;
+        close.textContent = CLOSE_MARK_TEXT;
+        node.append(icon, label, close);
+
+        node.addEventListener("pointerdown", (event) => {
+            if (event.button !== 0 || close.contains(event.target)) return;
+            clickLoss.pressed(hwnd);
+        });
+        node.addEventListener("click", () => {
+            clickLoss.clicked();
+            actions.onTabClick(hwnd);
+        });
+        node.addEventListener("contextmenu", (event) => {
+            event.preventDefault();
+            actions.showTabMenu(hwnd);
+        });
+        close.addEventListener("click", (event) => {
+            event.stopPropagation();
+            actions.closeTarget(hwnd);
+        });
+        return node;
+    }
+
+    function updateTabNode(node, tab) {
+        const className = tabClassName(tab.hwnd, tabState.activeHwnd, tabState.attached);
+        if (node.className !== className) node.className = className;
+        if (node.title !== tab.label) node.title = tab.label;
+        const label = node.children[1];
+        if (label.textContent !== tab.label) label.textContent = tab.label;
+
+        icons.ensureIcon(tab.path);
+        const url = icons.iconUrl(tab.path);
+        if (typeof url !== "string") return;
+        const icon = node.firstElementChild;
+        if (icon.tagName === "IMG" && icon.getAttribute("src") === url) return;
+        const image = doc.createElement("img");
+        image.className = "ico";
+        image.alt = "";
+        image.src = url;
+        icon.replaceWith(image);
+    }
+
+    function onStripWheel(event) {
+        if (event.deltaY === 0) return;
+        strip.scrollLeft += event.deltaY;
+        event.preventDefault();
+    }
+
+    return { render, onStripWheel };
+}
