@@ -191,14 +191,15 @@ async function idleUse(child) {
   const before = await cpuTicks(pids);
   await pause(IDLE_SECONDS * 1000);
   const after = await cpuTicks(pids);
-  if (child.exitCode !== null || child.signalCode !== null) throw new Error("ended while measured idle");
+  // A family that ended meanwhile has no figure; what ended it is printed instead.
+  if (child.exitCode !== null || child.signalCode !== null) return { ended: child.signalCode ?? `code ${child.exitCode}` };
   const perProcess = [];
   for (const pid of pids) {
     const used = (after.get(pid) ?? 0) - (before.get(pid) ?? 0);
     const name = (await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "?")).trim();
     perProcess.push({ pid, name, msPerMinute: (used * 1000) / TICKS_PER_SECOND / (IDLE_SECONDS / 60) });
   }
-  return perProcess;
+  return { perProcess };
 }
 
 async function referenceIdleCpu() {
@@ -298,13 +299,18 @@ for (const p of referenceMedian.processes) console.log(`    ${p.name}: ${mb(p.ps
 console.log(`  ratio ${memoryRatio.toFixed(2)} (goal ≤ ${MEMORY_GOAL.toFixed(2)})`);
 
 if (idle) {
-  const sum = (processes) => processes.reduce((total, p) => total + p.msPerMinute, 0);
+  const sum = (use) => use.perProcess.reduce((total, p) => total + p.msPerMinute, 0);
+  const show = (title, use) => {
+    if (use.ended) {
+      console.log(`  ${title}: ended while measured (${use.ended})`);
+      return;
+    }
+    console.log(`  ${title}: ${sum(use).toFixed(0)}`);
+    for (const p of use.perProcess) console.log(`    ${p.name}: ${p.msPerMinute.toFixed(0)}`);
+  };
   console.log(`processor time while idle, over ${IDLE_SECONDS} s each, in ms per minute:`);
-  console.log(`  program (three bars, ${LISTED_WINDOWS} listed windows): ${sum(idle).toFixed(0)}`);
-  for (const p of idle) console.log(`    ${p.name}: ${p.msPerMinute.toFixed(0)}`);
-  console.log(`  reference (three views polling a list of ${LISTED_WINDOWS} windows every ${POLL_MS} ms): ` +
-    `${sum(referenceIdle).toFixed(0)}`);
-  for (const p of referenceIdle) console.log(`    ${p.name}: ${p.msPerMinute.toFixed(0)}`);
-  console.log(`  ratio ${(sum(idle) / sum(referenceIdle)).toFixed(2)}`);
+  show(`program (three bars, ${LISTED_WINDOWS} listed windows)`, idle);
+  show(`reference (three views polling a list of ${LISTED_WINDOWS} windows every ${POLL_MS} ms)`, referenceIdle);
+  if (!idle.ended && !referenceIdle.ended) console.log(`  ratio ${(sum(idle) / sum(referenceIdle)).toFixed(2)}`);
 }
 console.log(`load average at the end: ${await load()}`);
