@@ -1,8 +1,9 @@
 // Measures the real program under Xvfb beside the reference shell (bench/reference-shell: the smallest
 // shell of the same engine with the same settings), started in the same run: spawn to the first page
 // loaded (program: the bar page; reference: its one view), the command round trip page → back end → page,
-// the memory (PSS) with three windows against the reference's three views, and the program's processor
-// time while it idles with three bars and 20 listed windows.
+// the memory (PSS) with three windows against the reference's three views, and the processor time while
+// idle: the program with three bars and 20 listed windows against the reference's three views polling a
+// fixed list of 20 windows as often.
 import { execFile, spawn } from "node:child_process";
 import { readFile, readdir } from "node:fs/promises";
 import { setTimeout as pause } from "node:timers/promises";
@@ -18,6 +19,8 @@ const ROUND_TRIPS = 1000;
 const BLOCK = 10;
 const SETTLE_MS = Number(process.env.NIVOLET_BENCH_SETTLE_MS || 5000);
 const LISTED_WINDOWS = 20;
+// the bar page's poll, which the reference's views repeat
+const POLL_MS = 1200;
 const FURTHER_BARS = ["bar-bench1", "bar-bench2"];
 const START_GOAL = 1.15;
 const MEMORY_GOAL = 1.0;
@@ -181,6 +184,38 @@ async function logText(home) {
   return texts.join("");
 }
 
+// Processor time per minute of each process of a settled family over IDLE_SECONDS.
+async function idleUse(child) {
+  await pause(SETTLE_MS);
+  const pids = await family(child.pid);
+  const before = await cpuTicks(pids);
+  await pause(IDLE_SECONDS * 1000);
+  const after = await cpuTicks(pids);
+  // A family that ended meanwhile has no figure; what ended it is printed instead.
+  if (child.exitCode !== null || child.signalCode !== null) return { ended: child.signalCode ?? `code ${child.exitCode}` };
+  const perProcess = [];
+  for (const pid of pids) {
+    const used = (after.get(pid) ?? 0) - (before.get(pid) ?? 0);
+    const name = (await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "?")).trim();
+    perProcess.push({ pid, name, msPerMinute: (used * 1000) / TICKS_PER_SECOND / (IDLE_SECONDS / 60) });
+  }
+  return { perProcess };
+}
+
+async function referenceIdleCpu() {
+  const home = await makeHome();
+  const child = spawn(reference, ["--views", "3", "--poll"], { env: home.env, stdio: ["ignore", "pipe", "ignore"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => { output += chunk; });
+  try {
+    await until(async () => output.includes("loaded 3"), "the reference's three views");
+    return await idleUse(child);
+  } finally {
+    await ended(child);
+    await home.remove();
+  }
+}
+
 // The program idling on a desktop with a window manager: three bars showing every window (20 listed
 // windows of other programs), measured between their polls for IDLE_SECONDS.
 async function idleCpu() {
@@ -210,18 +245,7 @@ async function idleCpu() {
         const text = await logText(home);
         return labels.every((label) => text.includes(`[${label}] bar ready`));
       }, "three bars started");
-      await pause(SETTLE_MS);
-      const pids = await family(program.child.pid);
-      const before = await cpuTicks(pids);
-      await pause(IDLE_SECONDS * 1000);
-      const after = await cpuTicks(pids);
-      const perProcess = [];
-      for (const pid of pids) {
-        const used = (after.get(pid) ?? 0) - (before.get(pid) ?? 0);
-        const name = (await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "?")).trim();
-        perProcess.push({ pid, name, msPerMinute: (used * 1000) / TICKS_PER_SECOND / (IDLE_SECONDS / 60) });
-      }
-      return perProcess;
+      return await idleUse(program.child);
     } finally {
       await ended(program.child);
     }
@@ -251,6 +275,7 @@ for (let run = 0; run < MEMORY_RUNS; run += 1) {
   referenceMemories.push(await referenceMemory());
   programMemories.push(await programMemory());
 }
+const referenceIdle = IDLE_SECONDS > 0 ? await referenceIdleCpu() : null;
 const idle = IDLE_SECONDS > 0 ? await idleCpu() : null;
 
 const startRatio = median(programLoads) / median(referenceLoads);
@@ -274,9 +299,18 @@ for (const p of referenceMedian.processes) console.log(`    ${p.name}: ${mb(p.ps
 console.log(`  ratio ${memoryRatio.toFixed(2)} (goal ≤ ${MEMORY_GOAL.toFixed(2)})`);
 
 if (idle) {
-  const total = idle.reduce((sum, p) => sum + p.msPerMinute, 0);
-  console.log(`idle with three bars and ${LISTED_WINDOWS} listed windows, over ${IDLE_SECONDS} s: ` +
-    `${total.toFixed(0)} ms of processor time per minute`);
-  for (const p of idle) console.log(`    ${p.name}: ${p.msPerMinute.toFixed(0)} ms per minute`);
+  const sum = (use) => use.perProcess.reduce((total, p) => total + p.msPerMinute, 0);
+  const show = (title, use) => {
+    if (use.ended) {
+      console.log(`  ${title}: ended while measured (${use.ended})`);
+      return;
+    }
+    console.log(`  ${title}: ${sum(use).toFixed(0)}`);
+    for (const p of use.perProcess) console.log(`    ${p.name}: ${p.msPerMinute.toFixed(0)}`);
+  };
+  console.log(`processor time while idle, over ${IDLE_SECONDS} s each, in ms per minute:`);
+  show(`program (three bars, ${LISTED_WINDOWS} listed windows)`, idle);
+  show(`reference (three views polling a list of ${LISTED_WINDOWS} windows every ${POLL_MS} ms)`, referenceIdle);
+  if (!idle.ended && !referenceIdle.ended) console.log(`  ratio ${(sum(idle) / sum(referenceIdle)).toFixed(2)}`);
 }
 console.log(`load average at the end: ${await load()}`);

@@ -3,10 +3,11 @@
 // all views (related views), not composited, our scheme serving one small page. The first view's window
 // is shown, the others stay hidden, as the program's configured windows do.
 //
-//   nivolet_reference_shell [--views N] [--automation]
+//   nivolet_reference_shell [--views N] [--automation] [--poll]
 //
 // --automation lets WebKit's WebDriver drive it, as the program's own switch does, so that both are timed
-// by the same page clock.
+// by the same page clock. --poll gives every view the program's bridge and has its page ask for a window
+// list every 1200 ms, answered with a fixed list of 20 windows: the engine's own cost of an idle bar's poll.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -27,6 +28,18 @@ constexpr std::string_view kPage =
     "<body>참조 페이지</body></html>";
 constexpr int kMaxViews = 16;
 
+constexpr std::string_view kPollChannel = "reference";
+constexpr std::string_view kPollScript = R"js((() => {
+  const channel = window.webkit.messageHandlers.reference;
+  let id = 0;
+  setInterval(async () => {
+    id += 1;
+    const reply = JSON.parse(await channel.postMessage({ id, cmd: "list_windows", args: {} }));
+    if (!Array.isArray(reply.ok)) throw new Error("no list");
+  }, 1200);
+})();)js";
+constexpr int kListedWindows = 20;
+
 struct WindowSize {
     int width;
     int height;
@@ -37,6 +50,7 @@ constexpr WindowSize kSizes[] = {{900, 36}, {720, 640}, {480, 460}};
 struct Options {
     int views = 1;
     bool automation = false;
+    bool poll = false;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -44,6 +58,8 @@ bool parse(int argc, char** argv, Options& options) {
         const std::string_view arg = argv[i];
         if (arg == "--automation") {
             options.automation = true;
+        } else if (arg == "--poll") {
+            options.poll = true;
         } else if (arg == "--views" && i + 1 < argc) {
             options.views = std::atoi(argv[++i]);
         } else {
@@ -75,7 +91,46 @@ struct Shell {
     WebKitSettings* settings = nullptr;
     std::vector<WebKitWebView*> views;
     int loaded = 0;
+    JSCContext* reply_context = nullptr;
+    std::string list_reply;
 };
+
+// The reply envelope of a window list as the program sends it, for windows of a desktop like the
+// benchmark's.
+std::string window_list_reply() {
+    std::string text = "{\"ok\":[";
+    for (int i = 0; i < kListedWindows; ++i) {
+        if (i > 0) text += ",";
+        const int hwnd = 0x1e00001 + i * 0x200000;
+        text += "{\"hwnd\":" + std::to_string(hwnd) +
+                ",\"path\":\"/usr/bin/xlogo\",\"pid\":" + std::to_string(30000 + i) +
+                ",\"process\":\"xlogo\",\"title\":\"xlogo\"}";
+    }
+    return text + "]}";
+}
+
+gboolean answer_poll(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    JSCValue* value = jsc_value_new_string(shell->reply_context, shell->list_reply.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    return TRUE;
+}
+
+// A content manager of its own per view, as the program gives each of its pages.
+WebKitUserContentManager* polling_content(Shell& shell) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* script =
+        webkit_user_script_new(std::string(kPollScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    const std::string channel(kPollChannel);
+    g_signal_connect(content, ("script-message-with-reply-received::" + channel).c_str(),
+                     G_CALLBACK(answer_poll), &shell);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, channel.c_str(), nullptr);
+    return content;
+}
 
 // "loaded N" on the standard output as the N-th view has finished loading its page.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer shell) {
@@ -122,14 +177,17 @@ void make_context(Shell& shell, bool automation) {
 
 void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
-void add_view(Shell& shell, int index, bool automation) {
+void add_view(Shell& shell, int index, const Options& options) {
+    WebKitUserContentManager* content = options.poll ? polling_content(shell) : nullptr;
     WebKitWebView* view =
         shell.views.empty()
             ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context, "settings",
-                                           shell.settings, "is-controlled-by-automation", automation,
-                                           nullptr))
+                                           shell.settings, "is-controlled-by-automation", options.automation,
+                                           content ? "user-content-manager" : nullptr, content, nullptr))
             : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shell.views.front(),
-                                           "settings", shell.settings, nullptr));
+                                           "settings", shell.settings,
+                                           content ? "user-content-manager" : nullptr, content, nullptr));
+    if (content) g_object_unref(content);
     shell.views.push_back(view);
     const WindowSize size = kSizes[std::min<std::size_t>(index, std::size(kSizes) - 1)];
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -149,7 +207,7 @@ void add_view(Shell& shell, int index, bool automation) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--views 1..%d] [--automation]\n", argv[0], kMaxViews);
+        std::fprintf(stderr, "usage: %s [--views 1..%d] [--automation] [--poll]\n", argv[0], kMaxViews);
         return 2;
     }
     gdk_set_allowed_backends("x11");
@@ -160,6 +218,10 @@ int main(int argc, char** argv) {
     }
     Shell shell;
     make_context(shell, options.automation);
+    if (options.poll) {
+        shell.reply_context = jsc_context_new();
+        shell.list_reply = window_list_reply();
+    }
     g_unix_signal_add(
         SIGTERM,
         [](gpointer) -> gboolean {
@@ -167,7 +229,7 @@ int main(int argc, char** argv) {
             return G_SOURCE_REMOVE;
         },
         nullptr);
-    for (int i = 0; i < options.views; ++i) add_view(shell, i, options.automation);
+    for (int i = 0; i < options.views; ++i) add_view(shell, i, options);
     gtk_main();
     return 0;
 }

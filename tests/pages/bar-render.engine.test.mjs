@@ -394,3 +394,57 @@ test("registered-changed re-reads the file; the next poll uses it", async () => 
         }
     });
 });
+
+// Every poll of an idle desktop answers the same list; a DOM write would make the engine restyle and
+// repaint the bar for nothing, three bars at a time.
+test("a poll whose list is unchanged writes nothing to the page", async () => {
+    const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    const placed = { x: 0, y: 36, w: 900, h: 600 };
+    const windows = [
+        windowInfo(1, "notepad.exe", "a - Notepad", NOTEPAD),
+        windowInfo(2, "Code.exe", "c - d - Visual Studio Code", CODE),
+        windowInfo(3, "chrome.exe", "page - Google Chrome", ""),
+    ];
+    const cases = [
+        { name: "registered mode, an attached tab, icons", storage: {}, windows, attach: 1 },
+        {
+            name: "all mode, random theme, a set weight",
+            storage: { "qv.mode": "all", "qv.themeMode": "random", "qv.weight": "700" },
+            windows,
+        },
+        { name: "no windows: the empty hint", storage: {}, windows: [] },
+    ];
+    for (const { name, storage, windows: listed, attach } of cases) {
+        const replies = {
+            list_windows: { value: listed },
+            get_icon: { value: png },
+            attach_below: { value: placed },
+            get_window_rect: { value: placed },
+        };
+        await withBar({ storage, replies }, async (bar) => {
+            if (attach) {
+                await bar.page.click(`#tabs .tab[data-hwnd="${attach}"] .lbl`);
+                await bar.waitForCalls("attach_below", 1);
+                await bar.settle();
+            }
+            await bar.nextPoll();
+            await bar.evaluate(() => {
+                window.__mutations = [];
+                new MutationObserver((records) => window.__mutations.push(...records)).observe(document, {
+                    subtree: true,
+                    childList: true,
+                    attributes: true,
+                    characterData: true,
+                });
+            });
+            const polls = (await bar.callsOf("list_windows")).length;
+            for (let i = 0; i < 3; i += 1) await bar.nextPoll();
+            assert.equal((await bar.callsOf("list_windows")).length, polls + 3, name);
+            const written = await bar.evaluate(() =>
+                window.__mutations.map((record) => `${record.type} ${record.target.nodeName} ${record.attributeName ?? ""}`),
+            );
+            assert.deepEqual(written, [], name);
+            if (attach) assert.equal((await bar.tabs())[0].className, "tab active", name);
+        });
+    }
+});

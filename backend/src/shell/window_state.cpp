@@ -132,8 +132,18 @@ platform::IoResult<void> WindowStateStore::save() {
         const std::lock_guard lock(mutex_);
         text = write_window_states(states_);
     }
+    {
+        // The bar saves every few seconds; the same text again need not touch the disk.
+        const std::lock_guard lock(mutex_);
+        if (saved_text_ == text) return {};
+    }
     if (auto made = files_.create_dir_all(folder_); !made) return made;
-    return data::write_small_file(files_, file_path(), text);
+    auto written = data::write_small_file(files_, file_path(), text);
+    if (written) {
+        const std::lock_guard lock(mutex_);
+        saved_text_ = std::move(text);
+    }
+    return written;
 }
 
 }  // namespace nivolet::shell

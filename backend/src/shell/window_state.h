@@ -76,7 +76,8 @@ public:
     void track(const std::string& label, const WindowStateRecord& record);
     std::optional<WindowStateRecord> record_of(const std::string& label) const;
     // Writes every record to the state file, whole: through a temporary file of its own moved over the
-    // state file, so two copies of the program saving at once never mix their texts.
+    // state file, so two copies of the program saving at once never mix their texts. A text equal to the
+    // one this store last wrote is not written again.
     platform::IoResult<void> save();
 
 private:
@@ -85,6 +86,8 @@ private:
     WindowStateSettings settings_;
     mutable std::mutex mutex_;
     WindowStates states_;
+    // The text of the last save that reached the file.
+    std::optional<std::string> saved_text_;
 };
 
 }  // namespace nivolet::shell

@@ -215,6 +215,36 @@ TEST_F(WindowStateStoreTest, AFailedSaveLeavesNoTemporaryFileBehind) {
     EXPECT_TRUE(testing::folder_names(folder.path()).empty());
 }
 
+TEST_F(WindowStateStoreTest, AnUnchangedStateIsNotWrittenAgainUntilItChangesOrAWriteFailed) {
+    const auto path = folder.path() / ".window-state.json";
+    platform::sim::FailingFiles failing(files);
+    WindowStateStore store(failing, folder.path(), settings());
+    const auto on_disk = [&] { return read_window_states(*files.read_file(path)); };
+    // A text put there behind the store's back shows whether a save wrote the file.
+    const auto mark = [&] { ASSERT_TRUE(files.write_file(path, "{}").has_value()); };
+
+    store.track("main", sample(900, 0));
+    ASSERT_TRUE(store.save().has_value());
+    EXPECT_EQ(on_disk(), (WindowStates{{"main", sample(900, 0)}}));
+
+    mark();
+    store.track("main", sample(900, 0));
+    ASSERT_TRUE(store.save().has_value());
+    EXPECT_TRUE(on_disk().empty()) << "the same state was written again";
+
+    store.track("main", sample(900, 40));
+    ASSERT_TRUE(store.save().has_value());
+    EXPECT_EQ(on_disk(), (WindowStates{{"main", sample(900, 40)}}));
+
+    mark();
+    store.track("main", sample(900, 80));
+    failing.fail_next(platform::sim::FileOp::replace_file, platform::IoError::os(13));
+    EXPECT_FALSE(store.save().has_value());
+    EXPECT_TRUE(on_disk().empty());
+    ASSERT_TRUE(store.save().has_value());
+    EXPECT_EQ(on_disk(), (WindowStates{{"main", sample(900, 80)}})) << "a failed text is tried again";
+}
+
 TEST_F(WindowStateStoreTest, ASaveThatCannotWriteReportsTheFailure) {
     const auto blocked = folder.path() / "blocked";
     ASSERT_TRUE(files.write_file(blocked, "a file where the folder should be").has_value());
