@@ -49,7 +49,8 @@ PendingFacts request_facts(xcb_connection_t* connection, const Atoms& atoms, xcb
 }
 
 std::optional<std::uint32_t> first_item(xcb_connection_t* connection, const PropertyRequest& request) {
-    const auto items = items32_in(property_answer(connection, request));
+    const auto answer = property_answer(connection, request);
+    const auto items = items32_in(answer);
     if (items.empty()) return std::nullopt;
     return items.front();
 }

@@ -31,6 +31,8 @@ XcbReply<xcb_get_property_reply_t> property_answer(xcb_connection_t* connection,
                                                    const PropertyRequest& request);
 // The answer's 32-bit items; empty when there is no answer or it is of another format.
 std::span<const std::uint32_t> items32_in(const XcbReply<xcb_get_property_reply_t>& answer);
+// The items live in the answer: one that goes at the end of the statement would leave them dangling.
+std::span<const std::uint32_t> items32_in(XcbReply<xcb_get_property_reply_t>&& answer) = delete;
 // The whole of the property asked for, or none when the window or the property is absent.
 std::optional<PropertyValue> property_reply(xcb_connection_t* connection, const PropertyRequest& request);
 // The value's 32-bit items (CARDINAL, WINDOW, ATOM), whatever its declared type; none when absent or of

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "config/identity.h"
 #include "shell/bridge_message.h"
@@ -152,7 +153,9 @@ GdkRectangle outer_frame(GtkWidget* widget) {
 
 ShellResult<std::unique_ptr<GtkShell>> GtkShell::build(config::AppContext context, ShellSetup setup,
                                                        platform::FileApi& files) {
-    gdk_set_allowed_backends("x11");
+    // GDK keeps a copy of the list it is given and drops the one before without freeing it.
+    static std::once_flag x11_only;
+    std::call_once(x11_only, [] { gdk_set_allowed_backends("x11"); });
     // Our views are never composited, so the engine's DMA-BUF renderer only costs the program memory.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     // Nothing of ours draws with GL, yet GDK would look for GL visuals as the display opens and so load

@@ -274,6 +274,8 @@ void watch_window(xcb_connection_t* observer, xcb_window_t window) {
 
 }  // namespace
 
+void X11TestDesktop::watch(xcb_window_t window) { watch_window(observer_, window); }
+
 xcb_window_t X11TestDesktop::start_client(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{NIVOLET_TEST_XCLIENT};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -80,6 +80,8 @@ public:
     pid_t pid_of(xcb_window_t window) const;
     ChildProcess& process_of(xcb_window_t window);
 
+    // Lets `wait_until` wake on changes of a window the test did not start through this desktop.
+    void watch(xcb_window_t window);
     // Checks `condition` now and after every event the observer sees, until it holds or 10 s have passed.
     bool wait_until(const std::function<bool()>& condition);
     std::vector<std::uint32_t> items(xcb_window_t window, const std::string& property);

@@ -50,6 +50,14 @@ protected:
         return Rect{x, y, x + number("Width"), y + number("Height")};
     }
 
+    // The outer width of a client `width` wide, the window manager's frame included.
+    bool at_own_width(xcb_window_t window, std::int32_t width) {
+        const auto frame = desktop.items(window, "_NET_FRAME_EXTENTS");
+        const auto rect = rect_of(window);
+        return frame.size() == 4 &&
+               rect.right - rect.left == width + static_cast<std::int32_t>(frame[0] + frame[1]);
+    }
+
     X11TestDesktop desktop;  // first in, last out: the server outlives the binding's connections
     std::unique_ptr<LinuxDesktop> binding = LinuxDesktop::open(desktop.display_name()).value();
 };
@@ -248,13 +256,12 @@ TEST_F(X11WindowsTest, MinimisedWindowsStayListedAndRestore) {
 TEST_F(X11WindowsTest, MaximisedStateIsZoomedAndRestoreEndsIt) {
     const auto window = desktop.start_client({"--geometry", "300x200+40+40"});
     EXPECT_FALSE(windows().is_zoomed(window));
+    // The window manager answers in its own time; on a loaded machine later than the binding waits.
     windows().show_window(window, 3 /* SW_MAXIMIZE */);
-    EXPECT_TRUE(windows().is_zoomed(window));
+    EXPECT_TRUE(desktop.wait_until([&] { return windows().is_zoomed(window); }));
     windows().show_window(window, kSwRestore);
-    EXPECT_FALSE(windows().is_zoomed(window));
-    EXPECT_EQ(rect_of(window).right - rect_of(window).left,
-              300 + static_cast<std::int32_t>(desktop.items(window, "_NET_FRAME_EXTENTS")[0] +
-                                              desktop.items(window, "_NET_FRAME_EXTENTS")[1]));
+    EXPECT_TRUE(desktop.wait_until([&] { return !windows().is_zoomed(window) && at_own_width(window, 300); }))
+        << "width " << rect_of(window).right - rect_of(window).left;
 }
 
 TEST_F(X11WindowsTest, AMinimisedWindowIsWhereWindowsKeepsMinimisedWindows) {
@@ -315,15 +322,17 @@ TEST_F(X11WindowsTest, PlacingAMaximisedWindowTakesItOutOfTheMaximisedState) {
 TEST_F(X11WindowsTest, RestoringAWindowThatWasMaximisedThenMinimisedBringsItBackAtItsOwnSize) {
     const auto window = desktop.start_client({"--geometry", "300x200+40+40", "--maximized"});
     ASSERT_TRUE(desktop.wait_until([&] { return windows().is_zoomed(window); }));
+    const auto wm_state_is = [&](std::uint32_t state) {
+        const auto items = desktop.items(window, "WM_STATE");
+        return !items.empty() && items.front() == state;
+    };
     windows().show_window(window, kSwMinimize);
-    ASSERT_EQ(desktop.items(window, "WM_STATE").front(), 3u);
+    ASSERT_TRUE(desktop.wait_until([&] { return wm_state_is(3u); }));
     windows().show_window(window, kSwRestore);
-    EXPECT_EQ(desktop.items(window, "WM_STATE").front(), 1u);
-    EXPECT_FALSE(windows().is_zoomed(window));
-    const auto frame = desktop.items(window, "_NET_FRAME_EXTENTS");
-    ASSERT_EQ(frame.size(), 4u);
-    EXPECT_EQ(rect_of(window).right - rect_of(window).left,
-              300 + static_cast<std::int32_t>(frame[0] + frame[1]));
+    EXPECT_TRUE(desktop.wait_until([&] {
+        return wm_state_is(1u) && !windows().is_zoomed(window) && at_own_width(window, 300);
+    })) << "width "
+        << rect_of(window).right - rect_of(window).left;
 }
 
 TEST_F(X11WindowsTest, AnEnumerationAnswersFromWhatItReadAtItsStartAndTheNextCallReadsAfresh) {

@@ -63,6 +63,7 @@ protected:
         gtk_widget_show_all(window);
         gdk_display_flush(gdk_display_get_default());
         const auto xid = xid_of(window);
+        desktop->watch(xid);
         EXPECT_TRUE(desktop->wait_until([&] {
             run_gtk();
             const auto list = desktop->client_list();
@@ -87,11 +88,13 @@ TEST_F(GtkDesktopHooksTest, TheBarStylesSetTheFocusAndTaskbarHintsThroughGtk) {
     EXPECT_EQ(windows.get_window_long_ptr(xid, kGwlExStyle) & kWsExToolWindow, 0);
     windows.set_window_long_ptr(xid, kGwlExStyle, kWsExNoActivate | kWsExToolWindow);
 
-    // WM_HINTS: flags, then the input field; the input hint is the lowest flag.
-    const auto hints = desktop->items(xid, "WM_HINTS");
-    ASSERT_GE(hints.size(), 2u);
-    EXPECT_NE(hints[0] & 1u, 0u);
-    EXPECT_EQ(hints[1], 0u);
+    // WM_HINTS: flags, then the input field; the input hint is the lowest flag. GDK's change reaches the
+    // server on a connection of its own, so the test's reading can come first.
+    EXPECT_TRUE(desktop->wait_until([&] {
+        run_gtk();
+        const auto hints = desktop->items(xid, "WM_HINTS");
+        return hints.size() >= 2 && (hints[0] & 1u) != 0 && hints[1] == 0u;
+    }));
     EXPECT_FALSE(gtk_window_get_focus_on_map(GTK_WINDOW(bar)));
     const auto skip_taskbar = desktop->atom("_NET_WM_STATE_SKIP_TASKBAR");
     EXPECT_TRUE(desktop->wait_until([&] {
