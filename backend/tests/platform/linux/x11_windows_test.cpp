@@ -280,9 +280,10 @@ TEST_F(X11WindowsTest, AMinimisedWindowIsWhereWindowsKeepsMinimisedWindows) {
     }));
     EXPECT_EQ(during_enumeration, minimised);
 
-    // Restored, it is where the window manager put it again.
+    // Restored, it is where the window manager put it again, once the manager has framed it again.
     windows().show_window(window, kSwRestore);
-    EXPECT_EQ(rect_of(window), xwininfo_frame(window));
+    EXPECT_TRUE(desktop.wait_until([&] { return rect_of(window) == xwininfo_frame(window); }))
+        << "the binding's rectangle stays apart from the frame the server reports";
 }
 
 TEST_F(X11WindowsTest, PlacingAMaximisedWindowTakesItOutOfTheMaximisedState) {
