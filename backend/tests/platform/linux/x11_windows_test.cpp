@@ -269,6 +269,7 @@ TEST_F(X11WindowsTest, AMinimisedWindowIsWhereWindowsKeepsMinimisedWindows) {
     const auto window = desktop.start_client({"--geometry", "300x200+40+40"});
     const auto started_minimised = desktop.start_client({"--geometry", "300x200+400+40", "--iconic"});
     windows().show_window(window, kSwMinimize);
+    ASSERT_TRUE(desktop.wait_until([&] { return rect_of(window) == minimised; }));
     for (const auto w : {window, started_minimised}) {
         EXPECT_EQ(rect_of(w), minimised);
         EXPECT_EQ(binding->dwm().dwm_get_window_attribute_extended_frame_bounds(w), minimised);
@@ -280,10 +281,12 @@ TEST_F(X11WindowsTest, AMinimisedWindowIsWhereWindowsKeepsMinimisedWindows) {
     }));
     EXPECT_EQ(during_enumeration, minimised);
 
-    // Restored, it is where the window manager put it again, once the manager has framed it again.
+    // Restored, it is where the window manager put it again.
+    // The window manager may draw the frame growing back from its title bar for a moment.
     windows().show_window(window, kSwRestore);
     EXPECT_TRUE(desktop.wait_until([&] { return rect_of(window) == xwininfo_frame(window); }))
-        << "the binding's rectangle stays apart from the frame the server reports";
+        << "frame height " << xwininfo_frame(window).bottom - xwininfo_frame(window).top;
+    EXPECT_NE(rect_of(window), minimised);
 }
 
 TEST_F(X11WindowsTest, PlacingAMaximisedWindowTakesItOutOfTheMaximisedState) {
