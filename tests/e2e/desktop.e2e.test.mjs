@@ -1,10 +1,10 @@
 // The real program on a real X desktop (openbox on the test's display): a program registered in the
 // settings window becomes a tab of the bar, and a click on a tab attaches that window below the bar.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
 import { after, before, test } from "node:test";
 import { findShownWindows, makeHome, startDriven, until } from "./support/program.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
+import { xClients } from "./support/x-clients.mjs";
 
 const SCREEN_HEIGHT = 1024;  // the display's, with no reservation on it
 const OFFSET = 34;           // the bar's height less the two pixels the window overlaps, at 96 DPI
@@ -13,46 +13,22 @@ let home;
 let manager;
 let app;
 let logo;
-const programs = [];
+let clients;  // the X programs the test starts, and the X server's view of them
 
 before(async () => {
   home = await makeHome();
+  clients = xClients(home.env);
   manager = await startWindowManager(home.env);
-  logo = await startProgram(["xlogo"]);
+  logo = await clients.start(["xlogo"]);
   app = await startDriven(home);
 });
 after(async () => {
   await app?.quit();
-  for (const program of programs) program.kill();
+  clients?.stopAll();
   await manager?.stop();
   await home?.remove();
 });
 
-const tool = (program, args) => execFileSync(program, args, { env: home.env }).toString();
-const clientIds = () => [...tool("xprop", ["-root", "_NET_CLIENT_LIST"]).matchAll(/0x[0-9a-f]+/g)].map((m) => Number(m[0]));
-
-// Starts an X program and resolves with its first window the window manager manages.
-async function startProgram(argv) {
-  const before = new Set(clientIds());
-  programs.push(spawn(argv[0], argv.slice(1), { env: home.env, stdio: "ignore" }));
-  let window;
-  await until(() => (window = clientIds().find((id) => !before.has(id))) !== undefined, `a window of ${argv[0]}`);
-  return window;
-}
-
-// A window's outer rectangle on screen: its client area grown by the window manager's frame.
-function outerRect(window) {
-  const info = tool("xwininfo", ["-id", String(window)]);
-  const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
-  const extents = tool("xprop", ["-id", String(window), "_NET_FRAME_EXTENTS"]).match(/(\d+), (\d+), (\d+), (\d+)/);
-  const [left, right, top, bottom] = extents ? extents.slice(1).map(Number) : [0, 0, 0, 0];
-  return {
-    x: number("Absolute upper-left X") - left,
-    y: number("Absolute upper-left Y") - top,
-    w: number("Width") + left + right,
-    h: number("Height") + top + bottom,
-  };
-}
 
 const click = (selector) => app.wd.click(selector);
 const type = (selector, text) => app.wd.type(selector, text);
@@ -105,8 +81,8 @@ test("a tab click attaches a real window below the bar", async () => {
     "the tab attached");
 
   const [bar] = await findShownWindows("Nivolet");
-  const barRect = outerRect(Number(bar));
-  assert.deepEqual(outerRect(logo), {
+  const barRect = clients.outerRect(Number(bar));
+  assert.deepEqual(clients.outerRect(logo), {
     x: barRect.x,
     y: barRect.y + OFFSET,
     w: barRect.w,

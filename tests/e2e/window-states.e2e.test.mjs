@@ -2,13 +2,13 @@
 // a maximised window that "minimise others" put away comes back below the bar when its tab is clicked, and
 // an attached window that is minimised counts as moved away.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { after, before, test } from "node:test";
 import { findShownWindows, makeHome, startDriven, until } from "./support/program.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
+import { xClients } from "./support/x-clients.mjs";
 
 const OFFSET = 34;  // the bar's height less the two pixels the window overlaps, at 96 DPI
 const MAXIMISED_NAME = "maxlogo";  // the X resource name openbox maximises at its start
@@ -17,7 +17,7 @@ let home;
 let manager;
 let app;
 let maximised;
-const programs = [];
+let clients;  // the X programs the test starts, and the X server's view of them
 
 // openbox's own configuration with one rule more: windows of that resource name start maximised.
 async function configureWindowManager() {
@@ -30,49 +30,26 @@ async function configureWindowManager() {
 
 before(async () => {
   home = await makeHome();
+  clients = xClients(home.env);
   await configureWindowManager();
   manager = await startWindowManager(home.env);
-  maximised = await startProgram(["xlogo", "-name", MAXIMISED_NAME]);
+  maximised = await clients.start(["xlogo", "-name", MAXIMISED_NAME]);
   await until(() => states(maximised).includes("_NET_WM_STATE_MAXIMIZED_VERT"), "the window maximised");
   app = await startDriven(home);
 });
 after(async () => {
   await app?.quit();
-  for (const program of programs) program.kill();
+  clients?.stopAll();
   await manager?.stop();
   await home?.remove();
 });
 
-const tool = (program, args) => execFileSync(program, args, { env: home.env }).toString();
-const clientIds = () => [...tool("xprop", ["-root", "_NET_CLIENT_LIST"]).matchAll(/0x[0-9a-f]+/g)].map((m) => Number(m[0]));
-const states = (window) => tool("xprop", ["-id", String(window), "_NET_WM_STATE"]);
-const iconic = (window) => /window state: Iconic/.test(tool("xprop", ["-id", String(window), "WM_STATE"]));
-
-async function startProgram(argv) {
-  const before = new Set(clientIds());
-  programs.push(spawn(argv[0], argv.slice(1), { env: home.env, stdio: "ignore" }));
-  let window;
-  await until(() => (window = clientIds().find((id) => !before.has(id))) !== undefined, `a window of ${argv[0]}`);
-  return window;
-}
-
-// A window's outer rectangle on screen: its client area grown by the window manager's frame.
-function outerRect(window) {
-  const info = tool("xwininfo", ["-id", String(window)]);
-  const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
-  const extents = tool("xprop", ["-id", String(window), "_NET_FRAME_EXTENTS"]).match(/(\d+), (\d+), (\d+), (\d+)/);
-  const [left, right, top, bottom] = extents ? extents.slice(1).map(Number) : [0, 0, 0, 0];
-  return {
-    x: number("Absolute upper-left X") - left,
-    y: number("Absolute upper-left Y") - top,
-    w: number("Width") + left + right,
-    h: number("Height") + top + bottom,
-  };
-}
+const states = (window) => clients.tool("xprop", ["-id", String(window), "_NET_WM_STATE"]);
+const iconic = (window) => /window state: Iconic/.test(clients.tool("xprop", ["-id", String(window), "WM_STATE"]));
 
 // The bottom of the bar's monitor's work area, as the window manager has it (one monitor here).
 function workAreaBottom() {
-  const [top, height] = tool("xprop", ["-root", "_NET_WORKAREA"]).match(/= \d+, (\d+), \d+, (\d+)/).slice(1).map(Number);
+  const [top, height] = clients.tool("xprop", ["-root", "_NET_WORKAREA"]).match(/= \d+, (\d+), \d+, (\d+)/).slice(1).map(Number);
   return top + height;
 }
 
@@ -91,7 +68,7 @@ test("a maximised window put away by 'minimise others' comes back below the bar 
   await app.wd.click(tabOf(maximised));
   await until(async () => (await tabClass(maximised)) === "tab active", "the tab attached");
   const [bar] = await findShownWindows("Nivolet");
-  const barRect = outerRect(Number(bar));
+  const barRect = clients.outerRect(Number(bar));
   const expected = {
     x: barRect.x,
     y: barRect.y + OFFSET,
@@ -99,8 +76,8 @@ test("a maximised window put away by 'minimise others' comes back below the bar 
     h: workAreaBottom() - (barRect.y + OFFSET),
   };
   // The window manager applies the last move of the slide after the answer has come back.
-  await until(() => isDeepStrictEqual(outerRect(maximised), expected), "the window below the bar").catch(() => {});
-  assert.deepEqual(outerRect(maximised), expected);
+  await until(() => isDeepStrictEqual(clients.outerRect(maximised), expected), "the window below the bar").catch(() => {});
+  assert.deepEqual(clients.outerRect(maximised), expected);
   assert.equal(iconic(maximised), false);
   assert.doesNotMatch(states(maximised), /MAXIMIZED/);
 });
@@ -108,7 +85,7 @@ test("a maximised window put away by 'minimise others' comes back below the bar 
 test("an attached window that is minimised counts as moved away, and its tab turns detached", async () => {
   await app.wd.switchTo(await app.handle("main"));
   assert.equal(await tabClass(maximised), "tab active");
-  tool("xdotool", ["windowminimize", String(maximised)]);
+  clients.tool("xdotool", ["windowminimize", String(maximised)]);
   await until(async () => (await tabClass(maximised)) === "tab active detached", "the tab detached");
   assert.equal(iconic(maximised), true);
 });
