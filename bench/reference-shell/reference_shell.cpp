@@ -91,7 +91,6 @@ struct Shell {
     WebKitSettings* settings = nullptr;
     std::vector<WebKitWebView*> views;
     int loaded = 0;
-    JSCContext* reply_context = nullptr;
     std::string list_reply;
 };
 
@@ -109,9 +108,11 @@ std::string window_list_reply() {
     return text + "]}";
 }
 
-gboolean answer_poll(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply* reply, gpointer data) {
+// Answered in the message's own script context, as the program answers: the engine takes no other.
+gboolean answer_poll(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                     gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    JSCValue* value = jsc_value_new_string(shell->reply_context, shell->list_reply.c_str());
+    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), shell->list_reply.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     return TRUE;
@@ -218,10 +219,7 @@ int main(int argc, char** argv) {
     }
     Shell shell;
     make_context(shell, options.automation);
-    if (options.poll) {
-        shell.reply_context = jsc_context_new();
-        shell.list_reply = window_list_reply();
-    }
+    if (options.poll) shell.list_reply = window_list_reply();
     g_unix_signal_add(
         SIGTERM,
         [](gpointer) -> gboolean {

@@ -7,15 +7,18 @@
 #include "shell/invoke.h"
 
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+typedef struct _JSCContext JSCContext;
 
 namespace nivolet::shell::gtk {
 
 // One reply to one call; a responder dropped without replying answers with an error, so no page waits
 // forever. Replies from other threads are handed to the main thread; once the shell has gone they are
-// dropped.
+// dropped. The reply is made in the script context the engine gave the call's message: a value of any
+// other context (a virtual machine of its own) corrupts the engine's heap as the two take turns.
 class BridgeResponder final : public Responder {
 public:
-    BridgeResponder(std::shared_ptr<ShellAnchor> anchor, WebKitScriptMessageReply* reply);
+    BridgeResponder(std::shared_ptr<ShellAnchor> anchor, WebKitScriptMessageReply* reply,
+                    JSCContext* message_context);
     ~BridgeResponder() override;
     BridgeResponder(const BridgeResponder&) = delete;
     BridgeResponder& operator=(const BridgeResponder&) = delete;
@@ -25,6 +28,7 @@ public:
 private:
     std::shared_ptr<ShellAnchor> anchor_;
     WebKitScriptMessageReply* reply_;
+    JSCContext* message_context_;
     std::atomic<bool> answered_{false};
 };
 

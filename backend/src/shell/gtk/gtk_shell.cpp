@@ -189,7 +189,6 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
     window_state_.load();
     // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
     page_context();
-    reply_context_ = jsc_context_new();
     if (context_.default_icon && !context_.default_icon->rgba.empty()) {
         const auto& icon = *context_.default_icon;
         GBytes* pixels = g_bytes_new(icon.rgba.data(), icon.rgba.size());
@@ -209,7 +208,6 @@ GtkShell::~GtkShell() {
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     if (page_settings_) g_object_unref(page_settings_);
     if (page_context_) g_object_unref(page_context_);
-    if (reply_context_) g_object_unref(reply_context_);
     if (default_icon_) g_object_unref(default_icon_);
 }
 
@@ -633,8 +631,8 @@ GtkWidget* GtkShell::automation_view() {
 }
 
 void GtkShell::handle_message(WebWindow& window, const std::string& message_json,
-                              WebKitScriptMessageReply* reply) {
-    auto responder = std::make_shared<BridgeResponder>(anchor_, reply);
+                              WebKitScriptMessageReply* reply, JSCContext* message_context) {
+    auto responder = std::make_shared<BridgeResponder>(anchor_, reply, message_context);
     const char* uri = webkit_web_view_get_uri(window.view);
     if (!window.bridge || !uri || !is_own_scheme(uri)) {
         responder->respond(std::unexpected("calls are accepted only from the program's own pages"));

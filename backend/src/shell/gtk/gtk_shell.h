@@ -105,7 +105,8 @@ public:
     ShellResult<void> create_tray_icon(TrayIconOptions options) override;
 
     // Used by the window and bridge callbacks.
-    void handle_message(WebWindow& window, const std::string& message_json, WebKitScriptMessageReply* reply);
+    void handle_message(WebWindow& window, const std::string& message_json, WebKitScriptMessageReply* reply,
+                        JSCContext* message_context);
     void handle_close_request(WebWindow& window);
     void handle_destroyed(WebWindow& window);
     void handle_geometry(WebWindow& window);
@@ -116,7 +117,6 @@ public:
     GtkWidget* automation_view();
     const config::AppContext& context() const { return context_; }
     const std::shared_ptr<ShellAnchor>& anchor() const { return anchor_; }
-    JSCContext* reply_context() const { return reply_context_; }
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
 
 private:
@@ -153,7 +153,6 @@ private:
 
     WebKitWebContext* page_context_ = nullptr;
     WebKitSettings* page_settings_ = nullptr;
-    JSCContext* reply_context_ = nullptr;
     GdkPixbuf* default_icon_ = nullptr;
     std::unique_ptr<StatusTrayIcon> tray_;
 

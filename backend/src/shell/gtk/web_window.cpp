@@ -155,7 +155,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     gchar* text = jsc_value_to_json(value, 0);
     const std::string message = text ? text : "null";
     g_free(text);
-    of(data).shell->handle_message(of(data), message, reply);
+    of(data).shell->handle_message(of(data), message, reply, jsc_value_get_context(value));
     return TRUE;
 }
 

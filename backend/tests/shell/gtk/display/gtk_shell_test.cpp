@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -40,6 +41,8 @@ using nlohmann::json;
 
 // Ends a run that would otherwise never end, so a broken case fails instead of hanging.
 constexpr guint kGuardSeconds = 30;
+// For a run that keeps the pages busy for many seconds on a quiet machine.
+constexpr guint kLongGuardSeconds = 180;
 constexpr int kGuardCode = 99;
 constexpr guint kPollMilliseconds = 50;
 
@@ -75,8 +78,19 @@ public:
         shell_setup.invoke_handler = [this](InvokeRequest request) {
             if (!request.command.starts_with("fixture_")) return false;
             const auto* args = std::get_if<json>(&request.payload);
+            const auto answer = request.command.starts_with("fixture_echo") && args
+                                    ? nlohmann::ordered_json::parse(args->dump())
+                                    : nlohmann::ordered_json(nullptr);
+            if (request.command == "fixture_echo_later") {
+                // Answered from another thread, as the program's slow commands are.
+                later.push_back(std::async(std::launch::async, [responder = request.responder, answer] {
+                    responder->respond(answer);
+                }));
+                return true;
+            }
+            request.responder->respond(answer);
+            if (request.command.starts_with("fixture_echo")) return true;
             calls.push_back({request.command, request.window_label, args ? *args : json()});
-            request.responder->respond(nlohmann::ordered_json(nullptr));
             if (on_call) on_call(calls.back());
             return true;
         };
@@ -103,7 +117,7 @@ public:
 
     int run() {
         const guint guard = g_timeout_add_seconds(
-            kGuardSeconds,
+            guard_seconds,
             [](gpointer self) -> gboolean {
                 auto* test = static_cast<GtkShellTest*>(self);
                 test->guarded = true;
@@ -135,6 +149,7 @@ public:
     testing::TempFolder temp;
     std::unique_ptr<GtkShell> shell;
     std::vector<Call> calls;
+    std::vector<std::future<void>> later;
     std::function<void(const Call&)> on_call;
     std::function<bool()> exit_condition;
     int exit_code = 0;
@@ -143,6 +158,7 @@ public:
     std::vector<std::string> labels_at_end;
     std::vector<std::string> labels_at_exit_request;
     bool guarded = false;
+    guint guard_seconds = kGuardSeconds;
 };
 
 TEST_F(GtkShellTest, OurPagesLoadTheirModulesThroughTheSchemeAndCarryTheBridge) {
@@ -185,6 +201,27 @@ TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmen
     }
     EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
     EXPECT_EQ(std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE"), nullptr);
+}
+
+// Three pages in one web process keep calling the back end, answered at once and from other threads alike.
+// Answers made in a script context other than the one the engine made the message in corrupted the
+// program's heap within seconds of such traffic (and within minutes of three idle bars).
+TEST_F(GtkShellTest, ThreePagesKeepCallingAndGetEveryAnswerAsSentWhileTheProgramLives) {
+    build({page_window("main", "calls.html"), page_window("settings", "calls.html", false),
+           page_window("update", "calls.html", false)},
+          {});
+    guard_seconds = kLongGuardSeconds;
+    on_call = [this](const Call&) {
+        if (calls_of("fixture_calls_done").size() == 3) shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    const auto done = calls_of("fixture_calls_done");
+    ASSERT_EQ(done.size(), 3u);
+    for (const auto* report : done) {
+        EXPECT_GT(report->args["rounds"], 0) << report->label;
+        EXPECT_EQ(report->args["answered"], report->args["rounds"]) << report->label;
+        EXPECT_EQ(report->args["wrong"], 0) << report->label;
+    }
 }
 
 TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndItsNavigationsGoThroughItsHook) {
