@@ -108,7 +108,7 @@ describe("the program's windows and pages", () => {
       const answer = async (path) => { const r = await fetch(path); return [r.status, r.headers.get("content-type")]; };
       return { page: await answer("/index.html"), script: await answer("/main.js"),
                style: await answer("/styles.css"), missing: await answer("/no-such-file.js"),
-               module: typeof (await import("/shared/themes.js")) };`);
+               module: typeof (await import("/themes.js")) };`);
     assert.deepEqual(served.ok, {
       page: [200, "text/html; charset=utf-8"],
       script: [200, "text/javascript; charset=utf-8"],
