@@ -4,6 +4,7 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -184,15 +186,39 @@ TEST_F(GtkShellTest, OurPagesLoadTheirModulesThroughTheSchemeAndCarryTheBridge) 
     EXPECT_EQ(events[1].kind, RunEvent::Kind::exit);
 }
 
-// Nothing is composited, so the program's own process loads no GL driver; what it set for that in the
-// environment is gone again before it starts anything.
+// The environment of the web process this process started, read while it runs.
+std::optional<std::string> web_process_environment() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto stat = testing::file_bytes(entry.path() / "stat");
+        if (!stat) continue;
+        const auto name_end = stat->rfind(')');
+        if (name_end == std::string::npos || stat->find("(WebKitWebProces)") == std::string::npos) continue;
+        std::istringstream fields(stat->substr(name_end + 2));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent == static_cast<long>(getpid())) return testing::file_bytes(entry.path() / "environ");
+    }
+    return std::nullopt;
+}
+
+// Nothing is composited, so the program's own process loads no GL driver, and the pages' scripts are never
+// compiled by the engine's optimizing compilers; what the shell set for that in the environment reaches
+// the web process and is gone again from its own before it starts anything.
 TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmentAsItWas) {
     build({page_window("main", "index.html"), page_window("hidden", "/index.html", false)}, {});
-    on_call = [this](const Call&) {
-        if (calls_of("fixture_report").size() == 2) shell->request_exit(0);
+    std::optional<std::string> web_environment;
+    on_call = [this, &web_environment](const Call&) {
+        if (calls_of("fixture_report").size() < 2) return;
+        web_environment = web_process_environment();
+        shell->request_exit(0);
     };
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(calls_of("fixture_report").size(), 2u);
+    ASSERT_TRUE(web_environment.has_value());
+    EXPECT_NE(web_environment->find(std::string("JSC_useDFGJIT=false") + '\0'), std::string::npos);
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
@@ -201,6 +227,7 @@ TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmen
     }
     EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
     EXPECT_EQ(std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE"), nullptr);
+    EXPECT_EQ(std::getenv("JSC_useDFGJIT"), nullptr);
 }
 
 // Three pages in one web process keep calling the back end, answered at once and from other threads alike.
