@@ -85,7 +85,8 @@ async function mainHandle(wd) {
 }
 
 // Both are timed alike: from just before the driver is asked for a session (it starts the program then)
-// to the end of the page's load event, on the page's own clock.
+// to the end of the page's load event, on the page's own clock, with the start of the page's navigation
+// between.
 async function timedStart({ program, browserName, args, findHandle, measureMore }) {
   const home = await makeHome();
   const wd = await WebDriver.start({ binary: program, args, env: home.env, browserName });
@@ -94,8 +95,11 @@ async function timedStart({ program, browserName, args, findHandle, measureMore 
     const loaded = await wd.evaluate(`
       if (document.readyState !== "complete") await new Promise((r) => window.addEventListener("load", r, { once: true }));
       const [navigation] = performance.getEntriesByType("navigation");
-      return performance.timeOrigin + navigation.loadEventEnd;`);
-    const result = { loadedMs: loaded.ok - wd.requestedAt };
+      return { origin: performance.timeOrigin, load: navigation.loadEventEnd };`);
+    const result = {
+      loadedMs: loaded.ok.origin + loaded.ok.load - wd.requestedAt,
+      navigationMs: loaded.ok.origin - wd.requestedAt,
+    };
     if (measureMore) {
       const trips = await wd.evaluate(`
         const api = window.__NIVOLET__;
@@ -262,11 +266,16 @@ console.log(`load average at the start: ${await load()} (${(await readFile("/pro
 // Alternating, so that both see the same load.
 const programLoads = [];
 const referenceLoads = [];
+const programNavigations = [];
+const referenceNavigations = [];
 let detail;
 for (let run = 0; run < STARTS; run += 1) {
-  referenceLoads.push((await referenceStart()).loadedMs);
+  const referenceResult = await referenceStart();
+  referenceLoads.push(referenceResult.loadedMs);
+  referenceNavigations.push(referenceResult.navigationMs);
   const result = await programStart(run === STARTS - 1);
   programLoads.push(result.loadedMs);
+  programNavigations.push(result.navigationMs);
   if (result.roundTrips) detail = result;
 }
 const programMemories = [];
@@ -283,6 +292,11 @@ console.log(`spawn to first page loaded, median over ${STARTS} starts each:`);
 console.log(`  program (bar page):      ${median(programLoads).toFixed(0)} ms (${list(programLoads)} ms)`);
 console.log(`  reference (one view):    ${median(referenceLoads).toFixed(0)} ms (${list(referenceLoads)} ms)`);
 console.log(`  ratio ${startRatio.toFixed(2)} (goal ≤ ${START_GOAL.toFixed(2)})`);
+// Where the time goes: up to the page's navigation (the processes starting), and the page's own load.
+const split = (navigations, loads) =>
+  `${median(navigations).toFixed(0)} ms to the navigation, ${median(loads.map((load, i) => load - navigations[i])).toFixed(0)} ms loading the page`;
+console.log(`  program:   ${split(programNavigations, programLoads)}`);
+console.log(`  reference: ${split(referenceNavigations, referenceLoads)}`);
 console.log(`command round trip (app_version, ${ROUND_TRIPS} sequential, timed in blocks of ${BLOCK}): ` +
   `median ${median(detail.roundTrips.blocks).toFixed(3)} ms, p95 ${percentile(detail.roundTrips.blocks, 0.95).toFixed(3)} ms, ` +
   `mean ${detail.roundTrips.mean.toFixed(3)} ms; goal median < 1 ms`);
