@@ -2,7 +2,7 @@
 //
 //   node scripts/bundle-pages.mjs SOURCE_FOLDER OUTPUT_FOLDER
 //
-// Each entry script a page names (<script type="module" src="/…">) becomes one module with every module it
+// Each entry script a page names (<script type="module" src="…">) becomes one module with every module it
 // imports, so that a page loads its script in one request instead of one request per level of imports;
 // the theme table stays the one module of its own (/themes.js) that the bundles import. Every other file
 // that is not a module is copied as it is.

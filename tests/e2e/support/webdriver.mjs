@@ -147,13 +147,21 @@ export class WebDriver {
 }
 
 async function request(base, method, path, body) {
-  const response = await fetch(`${base}${path}`, {
-    method,
-    headers: body === undefined ? {} : { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(REQUEST_LIMIT_MS),
-  });
-  const text = await response.text();
+  let response;
+  let text;
+  try {
+    response = await fetch(`${base}${path}`, {
+      method,
+      headers: body === undefined ? {} : { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(REQUEST_LIMIT_MS),
+    });
+    text = await response.text();
+  } catch (error) {
+    // The abort is a DOMException, which the test reporter shows as "{}": name the request instead.
+    if (error?.name === "TimeoutError") throw new Error(`${method} ${path}: no answer within ${REQUEST_LIMIT_MS} ms`);
+    throw error;
+  }
   const parsed = text ? JSON.parse(text) : {};
   if (!response.ok) {
     const value = parsed.value || {};
