@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "config/identity.h"
 #include "shell/bridge_message.h"
@@ -400,11 +401,31 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
     }
     windows_.emplace(options.label, std::move(record));
     if (options.visible) gtk_widget_show(window);
-    webkit_web_view_load_uri(w->view, address.c_str());
+    if (bridge && !options.visible && leading_page_) {
+        w->waiting_address = address;
+    } else {
+        if (bridge && options.visible && !leading_page_chosen_) {
+            leading_page_chosen_ = true;
+            leading_page_ = options.label;
+        }
+        load(*w, address);
+    }
+    return {};
+}
+
+void GtkShell::load(WebWindow& window, const std::string& address) {
+    webkit_web_view_load_uri(window.view, address.c_str());
     // The first load has started the web process, which has taken what these told it.
     render_device_named_.reset();
     optimizing_compiler_off_.reset();
-    return {};
+}
+
+void GtkShell::release_waiting_pages(const WebWindow& window) {
+    if (leading_page_ != window.label) return;
+    leading_page_.reset();
+    for (auto& [label, other] : windows_) {
+        if (!other->waiting_address.empty()) load(*other, std::exchange(other->waiting_address, {}));
+    }
 }
 
 std::vector<std::string> GtkShell::window_labels() {
@@ -691,6 +712,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
         const std::lock_guard lock(handles_mutex_);
         handles_.erase(window.label);
     }
+    release_waiting_pages(window);
     WebKitWebContext* own_context = window.own_context;
     windows_.erase(window.label);
     if (own_context) g_object_unref(own_context);
@@ -745,6 +767,10 @@ void GtkShell::handle_focus(WebWindow& window, bool focused) {
 }
 
 void GtkShell::handle_page_load_started(WebWindow& window) { window.listeners.clear(); }
+
+void GtkShell::handle_page_loaded(WebWindow& window) { release_waiting_pages(window); }
+
+void GtkShell::handle_web_process_ended(WebWindow& window) { release_waiting_pages(window); }
 
 void GtkShell::deliver(WebWindow& window, const std::string& event, const nlohmann::json& payload) {
     if (!window.bridge) return;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -112,6 +113,8 @@ public:
     void handle_geometry(WebWindow& window);
     void handle_focus(WebWindow& window, bool focused);
     void handle_page_load_started(WebWindow& window);
+    void handle_page_loaded(WebWindow& window);
+    void handle_web_process_ended(WebWindow& window);
     void deliver(WebWindow& window, const std::string& event, const nlohmann::json& payload);
     // The page view WebDriver gets when it asks for a browsing context.
     GtkWidget* automation_view();
@@ -127,6 +130,9 @@ private:
 
     ShellResult<WebWindow*> find(const std::string& label);
     ShellResult<void> add_window(const WindowOptions& options, bool bridge, NavigationHook navigation);
+    void load(WebWindow& window, const std::string& address);
+    // Once the leading page has loaded (or will not), the pages waiting for it begin loading.
+    void release_waiting_pages(const WebWindow& window);
     void start();
     void act_on_exit_request(std::optional<int> code);
     // The exit request the shell makes by itself: its last window has gone, or the process was told to end.
@@ -158,6 +164,11 @@ private:
     std::unique_ptr<StatusTrayIcon> tray_;
 
     std::map<std::string, std::unique_ptr<WebWindow>> windows_;  // main thread only
+    // The first shown page of our own, while it loads. All our pages share one web process, which works
+    // on one page at a time: pages of windows created hidden meanwhile wait for it, so that the page the
+    // user sees first is not kept back by pages nobody sees yet.
+    std::optional<std::string> leading_page_;
+    bool leading_page_chosen_ = false;
     std::mutex handles_mutex_;
     std::map<std::string, platform::Hwnd> handles_;  // read from any thread
 };

@@ -68,6 +68,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     if (event == WEBKIT_LOAD_STARTED) {
         window.main_resource_started = false;
         window.shell->handle_page_load_started(window);
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        window.shell->handle_page_loaded(window);
     } else if (event == WEBKIT_LOAD_REDIRECTED && hooked(window)) {
         const char* uri = webkit_web_view_get_uri(view);
         (void)ask_hook(window, uri ? uri : "");
@@ -116,6 +118,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 
 gboolean on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     report(fmt::format("the web process of window {} ended ({})", of(data).label, static_cast<int>(reason)));
+    of(data).shell->handle_web_process_ended(of(data));
     return FALSE;
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -184,6 +185,40 @@ TEST_F(GtkShellTest, OurPagesLoadTheirModulesThroughTheSchemeAndCarryTheBridge) 
     EXPECT_EQ(events[0].kind, RunEvent::Kind::exit_requested);
     EXPECT_EQ(events[0].code, 0);
     EXPECT_EQ(events[1].kind, RunEvent::Kind::exit);
+}
+
+// The clock the pages report on counts whole milliseconds at best.
+constexpr double kPageClockResolutionMs = 1.0;
+
+// Our pages share one web process: the pages of windows created hidden begin loading only once the page
+// shown first has loaded, so that pages nobody sees yet do not keep it back.
+TEST_F(GtkShellTest, PagesOfHiddenWindowsBeginLoadingOnceTheShownPageHasLoaded) {
+    build({page_window("main", "timed.html"), page_window("settings", "timed.html", false),
+           page_window("update", "timed.html", false)},
+          {});
+    on_call = [this](const Call&) {
+        if (calls_of("fixture_timing").size() == 3) shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    std::map<std::string, json> timing;
+    for (const auto* call : calls_of("fixture_timing")) timing[call->label] = call->args;
+    ASSERT_EQ(timing.size(), 3u);
+    const double shown_loaded = timing["main"]["loaded"].get<double>();
+    for (const char* hidden : {"settings", "update"}) {
+        EXPECT_GE(timing[hidden]["started"].get<double>() + kPageClockResolutionMs, shown_loaded) << hidden;
+    }
+}
+
+// A shown window that goes before its page has loaded keeps no hidden window's page back.
+TEST_F(GtkShellTest, HiddenPagesStillLoadWhenTheShownWindowGoesFirst) {
+    build({page_window("main", "timed.html"), page_window("settings", "timed.html", false)},
+          [](Shell& app) { return app.destroy("main"); });
+    on_call = [this](const Call& call) {
+        if (call.command == "fixture_timing" && call.label == "settings") shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(calls_of("fixture_timing").size(), 1u);
+    EXPECT_EQ(calls_of("fixture_timing").front()->label, "settings");
 }
 
 // The environment of the web process this process started, read while it runs.
