@@ -43,9 +43,9 @@ constexpr std::string_view kFocusChanged = "window:focus-changed";
 // nothing; named here, it is not looked up through a GL display of this process.
 constexpr std::string_view kRenderDeviceVariable = "WEBKIT_WEB_RENDER_DEVICE_FILE";
 constexpr std::string_view kRenderDevice = "/dev/dri/renderD128";
-// The pages run a few milliseconds of script now and then; the engine's optimizing compilers would only
-// cost the web process their code and memory.
-constexpr std::string_view kOptimizingCompilerVariable = "JSC_useDFGJIT";
+// The pages run a few milliseconds of script now and then, which the engine's interpreter does as well;
+// its compilers would only cost the web process their code and memory.
+constexpr std::string_view kScriptCompilersVariable = "JSC_useJIT";
 
 // An asset path ("index.html", "/settings.html?x") or an address of our own scheme.
 ShellResult<std::string> own_page_address(const std::string& url) {
@@ -189,7 +189,7 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
       router_(context_.capability, *this, *autostart_, *this),
       main_thread_(std::this_thread::get_id()),
       render_device_named_(std::string(kRenderDeviceVariable), std::string(kRenderDevice)),
-      optimizing_compiler_off_(std::string(kOptimizingCompilerVariable), "false") {
+      script_compilers_off_(std::string(kScriptCompilersVariable), "false") {
     anchor_->shell = this;
     window_state_.load();
     // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
@@ -417,7 +417,7 @@ void GtkShell::load(WebWindow& window, const std::string& address) {
     webkit_web_view_load_uri(window.view, address.c_str());
     // The first load has started the web process, which has taken what these told it.
     render_device_named_.reset();
-    optimizing_compiler_off_.reset();
+    script_compilers_off_.reset();
 }
 
 void GtkShell::release_waiting_pages(const WebWindow& window) {

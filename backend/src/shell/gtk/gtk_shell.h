@@ -156,7 +156,7 @@ private:
     std::thread::id main_thread_;
     // Until the first page load has started the web process.
     ScopedEnvironment render_device_named_;
-    ScopedEnvironment optimizing_compiler_off_;
+    ScopedEnvironment script_compilers_off_;
 
     WebKitWebContext* page_context_ = nullptr;
     WebKitSettings* page_settings_ = nullptr;
