@@ -16,8 +16,9 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # the Linux program: shell and desktop binding
     libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxres-dev libxcb-randr0-dev libxcb-res0-dev
-    # the pages' fonts: their Korean texts and the colour emoji of the settings page's delete mark
-    fonts-nanum fonts-noto-color-emoji
+    # the pages' fonts: the first of their fonts that Linux has (the engine looks for each missing one at
+    # length before it takes the next), their Korean texts and the colour emoji of the delete mark
+    fonts-inter fonts-nanum fonts-noto-color-emoji
     # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes (older clangs cannot compile
     # GCC 12's std::expected, so the newest clang Debian 12 carries)
     clang-19 libclang-rt-19-dev
