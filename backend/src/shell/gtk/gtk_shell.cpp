@@ -46,6 +46,11 @@ constexpr std::string_view kRenderDevice = "/dev/dri/renderD128";
 // The pages run a few milliseconds of script now and then, which the engine's interpreter does as well;
 // its compilers would only cost the web process their code and memory.
 constexpr std::string_view kScriptCompilersVariable = "JSC_useJIT";
+// The engine's own allocator keeps a thread that hands freed memory back to the system several times a
+// second, which the next poll then takes again: a third of an idle web process's processor time. It also
+// hardens the memory of scripts from elsewhere, which this process never runs: the banner gets a web
+// process of its own, started long after this setting is gone.
+constexpr std::string_view kSystemAllocatorVariable = "Malloc";
 
 // An asset path ("index.html", "/settings.html?x") or an address of our own scheme.
 ShellResult<std::string> own_page_address(const std::string& url) {
@@ -188,6 +193,7 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
                                                                own_executable(), setup_.autostart.arguments)),
       router_(context_.capability, *this, *autostart_, *this),
       main_thread_(std::this_thread::get_id()),
+      system_allocator_(std::string(kSystemAllocatorVariable), "1"),
       render_device_named_(std::string(kRenderDeviceVariable), std::string(kRenderDevice)),
       script_compilers_off_(std::string(kScriptCompilersVariable), "false") {
     anchor_->shell = this;
@@ -416,6 +422,7 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
 void GtkShell::load(WebWindow& window, const std::string& address) {
     webkit_web_view_load_uri(window.view, address.c_str());
     // The first load has started the web process, which has taken what these told it.
+    system_allocator_.reset();
     render_device_named_.reset();
     script_compilers_off_.reset();
 }

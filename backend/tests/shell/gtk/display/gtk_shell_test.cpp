@@ -239,9 +239,10 @@ std::optional<std::string> web_process_environment() {
     return std::nullopt;
 }
 
-// Nothing is composited, so the program's own process loads no GL driver, and the pages' scripts are never
-// compiled, only interpreted by the engine; what the shell set for that in the environment reaches
-// the web process and is gone again from its own before it starts anything.
+// Nothing is composited, so the program's own process loads no GL driver; the pages' scripts are never
+// compiled, only interpreted by the engine, and the web process allocates with the system's allocator;
+// what the shell set for that in the environment reaches the web process and is gone again from its own
+// before it starts anything.
 TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmentAsItWas) {
     build({page_window("main", "index.html"), page_window("hidden", "/index.html", false)}, {});
     std::optional<std::string> web_environment;
@@ -253,7 +254,8 @@ TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmen
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(calls_of("fixture_report").size(), 2u);
     ASSERT_TRUE(web_environment.has_value());
-    EXPECT_NE(web_environment->find(std::string("JSC_useJIT=false") + '\0'), std::string::npos);
+    for (const char* setting : {"JSC_useJIT=false", "Malloc=1"})
+        EXPECT_NE(web_environment->find(std::string(setting) + '\0'), std::string::npos) << setting;
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
@@ -263,6 +265,7 @@ TEST_F(GtkShellTest, TheProgramsOwnProcessOpensNoGlDisplayAndLeavesTheEnvironmen
     EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
     EXPECT_EQ(std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE"), nullptr);
     EXPECT_EQ(std::getenv("JSC_useJIT"), nullptr);
+    EXPECT_EQ(std::getenv("Malloc"), nullptr);
 }
 
 // Three pages in one web process keep calling the back end, answered at once and from other threads alike.
