@@ -18,21 +18,21 @@ export function createTabStrip({ doc, strip, tabState, getMode, setHint, clickLo
     function render() {
         setHint(tabState.tabs.size === 0 ? emptyHint(getMode()) : "");
         clickLoss.rendered();
-        for (const [hwnd, node] of tabNodes) {
+        for (const [hwnd, drawnTab] of tabNodes) {
             if (tabState.tabs.has(hwnd)) continue;
-            node.remove();
+            drawnTab.node.remove();
             tabNodes.delete(hwnd);
         }
         for (const hwnd of tabState.tabOrder) {
             const tab = tabState.tabs.get(hwnd);
             if (!tab) continue;
-            let node = tabNodes.get(hwnd);
-            if (!node) {
-                node = createTabNode(hwnd);
-                tabNodes.set(hwnd, node);
-                strip.appendChild(node);
+            let drawnTab = tabNodes.get(hwnd);
+            if (!drawnTab) {
+                drawnTab = { node: createTabNode(hwnd), className: "tab", label: "", icon: null };
+                tabNodes.set(hwnd, drawnTab);
+                strip.appendChild(drawnTab.node);
             }
-            updateTabNode(node, tab);
+            updateTabNode(drawnTab, tab);
         }
     }
 
@@ -69,23 +69,30 @@ export function createTabStrip({ doc, strip, tabState, getMode, setHint, clickLo
         return node;
     }
 
-    function updateTabNode(node, tab) {
+    // A tab's element is written only when what it shows changes, and what it shows is kept beside it, so
+    // a draw that changes nothing does not read the page either: each bar draws at every poll.
+    function updateTabNode(drawnTab, tab) {
+        const { node } = drawnTab;
         const className = tabClassName(tab.hwnd, tabState.activeHwnd, tabState.attached);
-        if (node.className !== className) node.className = className;
-        if (node.title !== tab.label) node.title = tab.label;
-        const label = node.children[1];
-        if (label.textContent !== tab.label) label.textContent = tab.label;
+        if (drawnTab.className !== className) {
+            node.className = className;
+            drawnTab.className = className;
+        }
+        if (drawnTab.label !== tab.label) {
+            node.title = tab.label;
+            node.children[1].textContent = tab.label;
+            drawnTab.label = tab.label;
+        }
 
         icons.ensureIcon(tab.path);
         const url = icons.iconUrl(tab.path);
-        if (typeof url !== "string") return;
-        const icon = node.firstElementChild;
-        if (icon.tagName === "IMG" && icon.getAttribute("src") === url) return;
+        if (typeof url !== "string" || drawnTab.icon === url) return;
         const image = doc.createElement("img");
         image.className = "ico";
         image.alt = "";
         image.src = url;
-        icon.replaceWith(image);
+        node.firstElementChild.replaceWith(image);
+        drawnTab.icon = url;
     }
 
     function onStripWheel(event) {
