@@ -39,18 +39,24 @@ constexpr std::string_view kCloseRequested = "window:close-requested";
 constexpr std::string_view kMoved = "window:moved";
 constexpr std::string_view kResized = "window:resized";
 constexpr std::string_view kFocusChanged = "window:focus-changed";
-// With the DMA-BUF renderer off, the engine only hands the render device on to web processes that composite
-// nothing; named here, it is not looked up through a GL display of this process.
-constexpr std::string_view kRenderDeviceVariable = "WEBKIT_WEB_RENDER_DEVICE_FILE";
-constexpr std::string_view kRenderDevice = "/dev/dri/renderD128";
-// The pages run a few milliseconds of script now and then, which the engine's interpreter does as well;
-// its compilers would only cost the web process their code and memory.
-constexpr std::string_view kScriptCompilersVariable = "JSC_useJIT";
-// The engine's own allocator keeps a thread that hands freed memory back to the system several times a
-// second, which the next poll then takes again: a third of an idle web process's processor time. It also
-// hardens the memory of scripts from elsewhere, which this process never runs: the banner gets a web
-// process of its own, started long after this setting is gone.
-constexpr std::string_view kSystemAllocatorVariable = "Malloc";
+struct EnvironmentSetting {
+    std::string_view name;
+    std::string_view value;
+};
+// What the web and network processes are told through the environment, which they read as they start.
+constexpr EnvironmentSetting kWebProcessSettings[] = {
+    // With the DMA-BUF renderer off, the engine only hands the render device on to web processes that
+    // composite nothing; named here, it is not looked up through a GL display of this process.
+    {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128"},
+    // The pages run a few milliseconds of script now and then, which the engine's interpreter does as
+    // well; its compilers would only cost the web process their code and memory.
+    {"JSC_useJIT", "false"},
+    // The engine's own allocator keeps a thread that hands freed memory back to the system several times
+    // a second, which the next poll then takes again: a third of an idle web process's processor time. It
+    // also hardens the memory of scripts from elsewhere, which this process never runs: the banner gets a
+    // web process of its own, started long after these settings are gone.
+    {"Malloc", "1"},
+};
 
 // An asset path ("index.html", "/settings.html?x") or an address of our own scheme.
 ShellResult<std::string> own_page_address(const std::string& url) {
@@ -192,10 +198,9 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
                                                                std::string(config::kProductName),
                                                                own_executable(), setup_.autostart.arguments)),
       router_(context_.capability, *this, *autostart_, *this),
-      main_thread_(std::this_thread::get_id()),
-      system_allocator_(std::string(kSystemAllocatorVariable), "1"),
-      render_device_named_(std::string(kRenderDeviceVariable), std::string(kRenderDevice)),
-      script_compilers_off_(std::string(kScriptCompilersVariable), "false") {
+      main_thread_(std::this_thread::get_id()) {
+    for (const auto& [name, value] : kWebProcessSettings)
+        web_process_settings_.emplace_back(std::string(name), std::string(value));
     anchor_->shell = this;
     window_state_.load();
     // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
@@ -422,9 +427,7 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
 void GtkShell::load(WebWindow& window, const std::string& address) {
     webkit_web_view_load_uri(window.view, address.c_str());
     // The first load has started the web process, which has taken what these told it.
-    system_allocator_.reset();
-    render_device_named_.reset();
-    script_compilers_off_.reset();
+    web_process_settings_.clear();
 }
 
 void GtkShell::release_waiting_pages(const WebWindow& window) {

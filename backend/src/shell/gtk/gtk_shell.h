@@ -155,9 +155,7 @@ private:
     std::atomic<bool> loop_ended_{false};
     std::thread::id main_thread_;
     // Until the first page load has started the web process.
-    ScopedEnvironment system_allocator_;
-    ScopedEnvironment render_device_named_;
-    ScopedEnvironment script_compilers_off_;
+    std::vector<ScopedEnvironment> web_process_settings_;
 
     WebKitWebContext* page_context_ = nullptr;
     WebKitSettings* page_settings_ = nullptr;
