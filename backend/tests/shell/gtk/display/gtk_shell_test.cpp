@@ -404,10 +404,13 @@ TEST_F(GtkShellTest, TheHookDecidesEveryNavigationBeforeItsRequestLeaves) {
                     if (url == "probe://ready") {
                         const std::string x = std::to_string(banner.x + kBannerWidth / 2);
                         const std::string y = std::to_string(banner.y + kBannerHeight / 2);
-                        gchar* argv[] = {const_cast<gchar*>("xdotool"), const_cast<gchar*>("mousemove"),
-                                         const_cast<gchar*>("--sync"),  const_cast<gchar*>(x.c_str()),
-                                         const_cast<gchar*>(y.c_str()), const_cast<gchar*>("click"),
-                                         const_cast<gchar*>("1"),       nullptr};
+                        gchar* argv[] = {const_cast<gchar*>("xdotool"),
+                                         const_cast<gchar*>("mousemove"),
+                                         const_cast<gchar*>(x.c_str()),
+                                         const_cast<gchar*>(y.c_str()),
+                                         const_cast<gchar*>("click"),
+                                         const_cast<gchar*>("1"),
+                                         nullptr};
                         EXPECT_TRUE(g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr,
                                                   nullptr, nullptr, nullptr));
                         return false;
@@ -418,7 +421,9 @@ TEST_F(GtkShellTest, TheHookDecidesEveryNavigationBeforeItsRequestLeaves) {
         }
         return {};
     });
-    exit_once([&] { return opened.size() == banners.size(); }, 4);
+    // Each banner has an engine of its own to start; the run ends once every banner has closed.
+    guard_seconds = kLongGuardSeconds;
+    exit_once([&] { return opened.size() == banners.size() && shell->window_labels().size() == 1; }, 4);
     EXPECT_EQ(run(), 4);
 
     std::sort(opened.begin(), opened.end());
