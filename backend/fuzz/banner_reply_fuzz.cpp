@@ -1,6 +1,9 @@
 // The banner service's reply body, as the one-time banner request reads it: a window shows exactly when the
 // reply is an object offering a banner (`show` literally true) at a web address, with the offer's size,
-// flags and place; the marker is written first, and a second start asks nothing.
+// flags and place, its size kept on the monitor; the marker is written first, and a second start asks
+// nothing.
+
+#include <algorithm>
 
 #include "harness/fuzz_check.h"
 #include "harness/fuzz_crypto.h"
@@ -19,6 +22,9 @@ namespace {
 
 using nlohmann::json;
 
+constexpr double kMonitorWidth = 1280;
+constexpr double kMonitorHeight = 720;
+
 template <class T>
 T member_or(const json& reply, const char* key, bool (json::*is)() const noexcept, T fallback) {
     const auto found = reply.find(key);
@@ -34,8 +40,11 @@ std::optional<shell::WindowOptions> offered_window(std::string_view body) {
     shell::WindowOptions options;
     options.url = reply["url"].get<std::string>();
     if (!platform::parse_web_address(options.url)) return std::nullopt;
-    options.width = member_or<double>(reply, "width", &json::is_number, online::kDefaultBannerWidth);
-    options.height = member_or<double>(reply, "height", &json::is_number, online::kDefaultBannerHeight);
+    // The offer's size, kept on the 1280 x 720 logical pixels of the monitor and to at least one pixel.
+    const double width = member_or<double>(reply, "width", &json::is_number, online::kDefaultBannerWidth);
+    const double height = member_or<double>(reply, "height", &json::is_number, online::kDefaultBannerHeight);
+    options.width = std::max(std::min(width, kMonitorWidth), 1.0);
+    options.height = std::max(std::min(height, kMonitorHeight), 1.0);
     options.always_on_top = member_or<bool>(reply, "always_on_top", &json::is_boolean, true);
     const auto position = member_or<std::string>(reply, "position", &json::is_string, "center");
     std::tie(options.x, options.y) = online::banner_position(shell::MonitorGeometry{0, 0, 1920, 1080, 1.5},

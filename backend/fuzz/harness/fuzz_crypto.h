@@ -12,6 +12,9 @@ public:
     platform::OsResult<platform::Sha256Digest> sha256(std::string_view bytes) override {
         return digests_.sha256(bytes);
     }
+    platform::OsResult<std::unique_ptr<platform::Sha256Stream>> begin_sha256() override {
+        return digests_.begin_sha256();
+    }
     platform::OsResult<void> random_bytes(std::span<std::uint8_t> out) override {
         for (auto& byte : out) byte = static_cast<std::uint8_t>(next_++ * 37 + 11);
         return {};

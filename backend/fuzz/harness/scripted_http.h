@@ -21,10 +21,15 @@ public:
         return sent_;
     }
 
+    // A body that the request streams reaches its sink as a client would hand it over, and is not kept.
     platform::HttpResult send(const platform::HttpRequest& request) override {
         const std::lock_guard lock(mutex_);
         sent_.push_back(request);
-        return reply_;
+        const auto* stream = std::get_if<platform::StreamBody>(&request.reply_body);
+        if (!reply_ || !stream) return reply_;
+        if (!stream->sink(reply_->body))
+            return std::unexpected(request.url + ": the reply's receiver stopped it");
+        return platform::HttpResponse{reply_->status, {}};
     }
 
 private:

@@ -11,7 +11,8 @@ namespace nivolet::platform {
 namespace {
 
 constexpr int kMaxRedirects = 10;
-constexpr int kFirstErrorStatus = 400;
+constexpr int kFirstSuccessStatus = 200;
+constexpr int kFirstStatusAfterSuccess = 300;
 
 bool is_redirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -83,7 +84,8 @@ HttpResult RedirectingHttpClient::send(const HttpRequest& original) {
             request.url = *next;
             continue;
         }
-        if (reply->status >= kFirstErrorStatus)
+        // A 304, or a redirect that names no address, carries nothing to use.
+        if (reply->status < kFirstSuccessStatus || reply->status >= kFirstStatusAfterSuccess)
             return std::unexpected(fmt::format("{}: status code {}", request.url, reply->status));
         return HttpResponse{reply->status, std::move(reply->body)};
     }

@@ -60,7 +60,7 @@ struct PhysicalSize {
     friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
 };
 
-// Decides one navigation of a window without bridge: true lets it happen.
+// Decides one navigation of a window without bridge before any request is made for it: true lets it happen.
 using NavigationHook = std::function<bool(const std::string& url)>;
 
 // What the back end asks of the web-view application shell. Window operations run on the main thread
@@ -94,8 +94,8 @@ public:
     virtual ShellResult<PhysicalSize> outer_size(const std::string& label) = 0;
     virtual ShellResult<double> scale_factor(const std::string& label) = 0;
 
-    // A window that shows an external address, with no page API; `navigation` sees every top-level
-    // navigation of its page (its initial address and redirects included), never one of the page's frames.
+    // A window that shows an external address, with no page API; `navigation` decides every navigation of
+    // its view (its initial address, each redirect, and those of the page's frames) before its request.
     virtual ShellResult<void> create_external_window(const WindowOptions& options,
                                                      NavigationHook navigation) = 0;
     virtual std::optional<MonitorGeometry> primary_monitor() = 0;

@@ -3,6 +3,7 @@
 // "http=ORIGIN https=ORIGIN authority=PATH", and runs until its standard input closes.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -58,6 +59,11 @@ void add_routes(LoopbackService& service) {
         return ScriptedReply::redirect(302, query_value(request, "to"));
     });
     service.route("/final", ScriptedReply::answer(200, "arrived"));
+    service.route("/sized", [](const RecordedRequest& request) {
+        const auto size = std::stoull(query_value(request, "bytes"));
+        return ScriptedReply::generated(
+            size, [](std::uint64_t, std::span<char> out) { std::fill(out.begin(), out.end(), 'b'); });
+    });
 }
 
 }  // namespace

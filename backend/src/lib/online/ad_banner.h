@@ -34,6 +34,11 @@ std::optional<BannerRequest> banner_request_from_reply(const nlohmann::json& rep
 // origin + "/api/v1/ads/serve?key={key}&client_id={id}", values percent-encoded.
 std::string ad_request_url(const ServiceSettings& settings, std::string_view client_id);
 
+// The banner's size as its window takes it, in logical pixels: the offer's, but at least one pixel and
+// never larger than the primary monitor.
+std::pair<double, double> bounded_banner_size(const std::optional<shell::MonitorGeometry>& monitor,
+                                              double width, double height);
+
 // Where the banner goes, in logical pixels: a corner of the primary monitor, or its centre for any other
 // position text; the origin when there is no primary monitor.
 std::pair<double, double> banner_position(const std::optional<shell::MonitorGeometry>& monitor,

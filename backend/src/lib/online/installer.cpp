@@ -1,6 +1,7 @@
 #include "lib/online/installer.h"
 
 #include "lib/errors/error_text.h"
+#include "lib/online/installer_download.h"
 #include "lib/text/whitespace.h"
 
 namespace nivolet::online {
@@ -39,31 +40,35 @@ bool is_installer_package(std::string_view bytes) { return bytes.starts_with(kCo
 std::expected<DownloadedInstaller, std::string> download_and_verify_update(const OnlinePlatform& platform,
                                                                            const std::string& url,
                                                                            std::string_view expected_digest) {
-    const auto reply = platform.http->send(
-        platform::HttpRequest{platform::HttpMethod::get, url, {}, {}, platform.deadlines.installer_download});
-    if (!reply) return std::unexpected(reply.error());
-    const std::string& body = reply->body;
-
-    const auto digest = platform.crypto.sha256(body);
-    if (!digest) {
-        return std::unexpected(
-            "SHA-256 " + errors::win32_error_text(platform.messages, platform::OsError{digest.error()}));
-    }
-    if (!digest_matches(hex_lower(*digest), expected_digest))
-        return std::unexpected(std::string(kDigestMismatchText));
-
-    DownloadedInstaller installer;
-    installer.package = is_installer_package(body);
     const auto folder = platform.folders.temp_folder();
     if (!folder)
         return std::unexpected(
             errors::io_error_text(platform.messages, platform::IoError::os(folder.error().code)));
+    auto begun = InstallerDownload::begin(platform, *folder / kInstallerPartialName);
+    if (!begun) return std::unexpected(begun.error());
+    auto& download = *begun;
+
+    const platform::HttpRequest request{
+        platform::HttpMethod::get,
+        url,
+        {},
+        {},
+        platform.deadlines.installer_download,
+        platform::StreamBody{[&download](std::string_view piece) { return download->take(piece); }}};
+    const auto reply = platform.http->send(request);
+    if (auto failure = download->failure()) return std::unexpected(std::move(*failure));
+    if (!reply) return std::unexpected(reply.error());
+
+    const auto computed = download->finish();
+    if (!computed) return std::unexpected(computed.error());
+    if (!digest_matches(*computed, expected_digest)) return std::unexpected(std::string(kDigestMismatchText));
+
+    DownloadedInstaller installer;
+    installer.package = download->is_package();
     installer.path = *folder / (installer.package ? kInstallerPackageName : kInstallerProgramName);
-    // What is started must be the file just verified: an earlier download of this kind is replaced by a
-    // new file, and anything else of that name, or a link, is never written through.
-    (void)platform.files.remove_file(installer.path);
-    const auto written = platform.files.create_new_file(installer.path, body);
-    if (!written) return std::unexpected(errors::io_error_text(platform.messages, written.error()));
+    // What is started must be the file just verified: it takes the place of anything of that name, a link
+    // included, which is replaced and never written through.
+    if (auto kept = download->keep_as(installer.path); !kept) return std::unexpected(kept.error());
     return installer;
 }
 

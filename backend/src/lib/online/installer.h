@@ -32,8 +32,8 @@ struct DownloadedInstaller {
     bool package = false;  // a Windows Installer package, started through msiexec
 };
 
-// Downloads the whole installer, checks its digest and writes it as a new file to the user's own temporary
-// folder; or the error text.
+// Downloads the installer into a new file of the user's own temporary folder and into its digest as it
+// arrives, and keeps it under the installer's name once the digest matches; or the error text.
 std::expected<DownloadedInstaller, std::string> download_and_verify_update(const OnlinePlatform& platform,
                                                                            const std::string& url,
                                                                            std::string_view expected_digest);

@@ -69,6 +69,7 @@ void post_telemetry(platform::HttpClient& http, const ServiceSettings& settings,
     request.headers = {{"X-Product-Key", settings.product_key}, {"Content-Type", "application/json"}};
     request.body = wire_form(body);
     request.timeout = timeout;
+    request.reply_body = platform::DropBody{};
     (void)http.send(request);
 }
 

@@ -61,7 +61,7 @@ private:
     const OnlinePlatform& platform_;
 };
 
-// Posts the body with the product key and drops the outcome.
+// Posts the body with the product key and drops the outcome; the reply's body is never read.
 void post_telemetry(platform::HttpClient& http, const ServiceSettings& settings, const nlohmann::json& body,
                     std::chrono::milliseconds timeout);
 

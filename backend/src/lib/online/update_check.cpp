@@ -19,7 +19,8 @@ std::string update_check_url(const ServiceSettings& settings) {
 std::expected<nlohmann::ordered_json, std::string> fetch_update_json(platform::HttpClient& http,
                                                                      const std::string& url,
                                                                      std::chrono::milliseconds timeout) {
-    const auto reply = http.send(platform::HttpRequest{platform::HttpMethod::get, url, {}, {}, timeout});
+    const auto reply = http.send(
+        platform::HttpRequest{platform::HttpMethod::get, url, {}, {}, timeout, platform::KeepBody{}});
     if (!reply) return std::unexpected(reply.error());
     auto value = text::read_bounded_json<nlohmann::ordered_json>(reply->body);
     // The reader quotes the bytes it stopped at, which need not be UTF-8.

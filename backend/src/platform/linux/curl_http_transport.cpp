@@ -8,9 +8,12 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/reply_body_receiver.h"
+
 namespace nivolet::platform::linux_binding {
 namespace {
 
+constexpr long kFirstFinalStatus = 200;
 constexpr long kFirstStatusWithoutBody = 300;
 
 struct EasyDeleter {
@@ -28,10 +31,11 @@ void global_init_once() {
 }
 
 struct Transfer {
-    CURL* easy = nullptr;
+    explicit Transfer(CURL* handle, const ReplyBody& handling) : easy(handle), body(handling) {}
+    CURL* easy;
     std::string location;
-    std::string body;
-    bool stopped_for_status = false;
+    ReplyBodyReceiver body;
+    bool ended_at_headers = false;  // on purpose: the reply's body was not wanted
 };
 
 long status_of(CURL* easy) {
@@ -40,34 +44,47 @@ long status_of(CURL* easy) {
     return status;
 }
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+bool ends_headers(std::string_view line) { return line == "\r\n" || line == "\n"; }
+
+std::string_view header_value(std::string_view line, std::string_view lower_name) {
+    if (line.size() <= lower_name.size()) return {};
+    for (std::size_t i = 0; i < lower_name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != lower_name[i]) return {};
+    }
+    std::string_view value = line.substr(lower_name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    return value;
+}
+
+// Redirects, error replies and replies whose body is not wanted end the transfer with their headers: their
+// bodies are never read. Nothing thrown may cross into libcurl.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) transfer.location.clear();  // a new reply begins (after a 100 Continue)
-    constexpr std::string_view kLocation = "location:";
-    if (line.size() > kLocation.size()) {
-        std::string name(line.substr(0, kLocation.size()));
-        std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (name == kLocation) {
-            std::string_view value = line.substr(kLocation.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-                value.remove_suffix(1);
-            transfer.location = std::string(value);
+    try {
+        if (line.starts_with("HTTP/"))
+            transfer.location.clear();  // a new reply begins (after a 100 Continue)
+        if (const auto location = header_value(line, "location:"); !location.empty())
+            transfer.location = std::string(location);
+    } catch (...) {
+        return 0;
+    }
+    if (ends_headers(line)) {
+        const long status = status_of(transfer.easy);
+        const bool final_reply = status >= kFirstFinalStatus;
+        if (final_reply && (status >= kFirstStatusWithoutBody || !transfer.body.reads_body())) {
+            transfer.ended_at_headers = true;
+            return 0;
         }
     }
     return size * count;
 }
 
-// Redirects and error replies end the transfer at their headers: their bodies are never read.
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& transfer = *static_cast<Transfer*>(user);
-    if (status_of(transfer.easy) >= kFirstStatusWithoutBody) {
-        transfer.stopped_for_status = true;
-        return 0;
-    }
-    transfer.body.append(data, size * count);
-    return size * count;
+    return transfer.body.take(std::string_view(data, size * count)) ? size * count : 0;
 }
 
 HttpFailure failure_kind(CURLcode code) {
@@ -106,8 +123,7 @@ std::expected<HttpExchangeReply, HttpExchangeError> CurlHttpTransport::exchange(
     Easy easy(curl_easy_init());
     if (!easy) return std::unexpected(HttpExchangeError{HttpFailure::protocol, "cannot start a transfer"});
 
-    Transfer transfer;
-    transfer.easy = easy.get();
+    Transfer transfer(easy.get(), request.reply_body);
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     HeaderList headers;
@@ -132,6 +148,9 @@ std::expected<HttpExchangeReply, HttpExchangeError> CurlHttpTransport::exchange(
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // At the deadline the transfer ends even while a name is still being looked up: the resolver's thread
+    // is left to finish alone instead of being waited for.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left.count()));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -153,14 +172,17 @@ std::expected<HttpExchangeReply, HttpExchangeError> CurlHttpTransport::exchange(
 
     const CURLcode code = curl_easy_perform(h);
     const long status = status_of(h);
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.stopped_for_status)) {
+    if (code == CURLE_WRITE_ERROR) {
+        if (const auto refusal = transfer.body.refusal()) return std::unexpected(*refusal);
+    }
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.ended_at_headers)) {
         std::string detail = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);
         return std::unexpected(HttpExchangeError{failure_kind(code), std::move(detail)});
     }
     HttpExchangeReply reply;
     reply.status = static_cast<int>(status);
     reply.location = std::move(transfer.location);
-    if (status < kFirstStatusWithoutBody) reply.body = std::move(transfer.body);
+    if (status < kFirstStatusWithoutBody) reply.body = transfer.body.release_kept();
     return reply;
 }
 

@@ -8,6 +8,7 @@ namespace nivolet::platform::linux_binding {
 class OpensslCrypto final : public CryptoApi {
 public:
     OsResult<Sha256Digest> sha256(std::string_view bytes) override;
+    OsResult<std::unique_ptr<Sha256Stream>> begin_sha256() override;
     OsResult<void> random_bytes(std::span<std::uint8_t> out) override;
 };
 

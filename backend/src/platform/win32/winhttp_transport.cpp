@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/reply_body_receiver.h"
 #include "platform/url.h"
 #include "platform/utf.h"
 
@@ -117,7 +118,8 @@ std::optional<std::wstring> query_text(HINTERNET request, DWORD info) {
 
 using ExchangeResult = std::expected<HttpExchangeReply, HttpExchangeError>;
 
-ExchangeResult exchange_blocking(const HttpRequest& request, std::chrono::steady_clock::time_point deadline) {
+ExchangeResult exchange_blocking(const HttpRequest& request, std::chrono::steady_clock::time_point deadline,
+                                 ReplyBodyReceiver& receiver) {
     const auto address = parse_web_address(request.url);
     if (!address)
         return std::unexpected(HttpExchangeError{HttpFailure::protocol, "not an http or https address"});
@@ -166,6 +168,7 @@ ExchangeResult exchange_blocking(const HttpRequest& request, std::chrono::steady
             reply.location = utf16_to_utf8_lossy(std::u16string(location->begin(), location->end()));
         return reply;
     }
+    if (!receiver.reads_body()) return reply;
 
     // Only what has arrived is read, so a body that drips never holds a read past the deadline.
     std::string chunk;
@@ -179,8 +182,9 @@ ExchangeResult exchange_blocking(const HttpRequest& request, std::chrono::steady
         if (!WinHttpReadData(handle.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read))
             return last_failure(deadline);
         if (read == 0) break;
-        reply.body.append(chunk.data(), read);
+        if (!receiver.take(std::string_view(chunk.data(), read))) return std::unexpected(*receiver.refusal());
     }
+    reply.body = receiver.release_kept();
     return reply;
 }
 
@@ -193,15 +197,17 @@ struct PendingExchange {
 }  // namespace
 
 // Not every WinHTTP honours the receive time-out while it waits for the reply's headers, so the exchange
-// runs on a thread of its own and the caller stops waiting at the deadline; a late exchange is dropped.
+// runs on a thread of its own and the caller stops waiting at the deadline; a late exchange is dropped, and
+// what it still receives never reaches the caller's sink.
 ExchangeResult WinHttpTransport::exchange(const HttpRequest& request,
                                           std::chrono::steady_clock::time_point deadline) {
     auto pending = std::make_shared<PendingExchange>();
+    auto receiver = std::make_shared<ReplyBodyReceiver>(request.reply_body);
     try {
-        std::thread([pending, request, deadline] {
+        std::thread([pending, receiver, request, deadline] {
             ExchangeResult result = timed_out();
             try {
-                result = exchange_blocking(request, deadline);
+                result = exchange_blocking(request, deadline, *receiver);
             } catch (...) {
                 result = std::unexpected(HttpExchangeError{HttpFailure::protocol, "the exchange failed"});
             }
@@ -213,8 +219,10 @@ ExchangeResult WinHttpTransport::exchange(const HttpRequest& request,
         return std::unexpected(HttpExchangeError{HttpFailure::protocol, "cannot start the exchange"});
     }
     std::unique_lock lock(pending->mutex);
-    if (!pending->finished.wait_until(lock, deadline, [&] { return pending->result.has_value(); }))
+    if (!pending->finished.wait_until(lock, deadline, [&] { return pending->result.has_value(); })) {
+        receiver->abandon();
         return timed_out();
+    }
     return std::move(*pending->result);
 }
 

@@ -45,51 +45,30 @@ void on_view_close(WebKitWebView*, gpointer data) { gtk_widget_destroy(of(data).
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-// A window without bridge shows an outside page, and its hook is told of that page's own top-level loads
-// only, never of its frames'. WebKit tells a frame's navigation from the top frame's only once a load has
-// begun, so the hook is asked as the top frame's main resource starts loading and at each redirect of it,
-// or, for a load that fails before it fetches anything (a scheme the engine does not load), as it fails.
+// A window without bridge shows an outside page, and its hook decides every navigation the page's view is
+// about to make, before any request leaves for it: the engine's navigation decision comes for the load
+// itself and again for each of its redirects. The engine does not tell a frame's navigation from the page's
+// at that point, so the page's frames are decided alike.
 bool hooked(const WebWindow& window) { return !window.bridge && window.navigation; }
 
-// The hook may destroy its own window, and with it the hook and this record: it runs from copies, and
-// the view, kept alive meanwhile, is stopped only while it still has its window.
+// The hook may destroy its own window, and with it the hook and this record: it runs from copies, with the
+// view kept alive meanwhile.
 bool ask_hook(WebWindow& window, const std::string& uri) {
     const NavigationHook hook = window.navigation;
     WebKitWebView* view = window.view;
     g_object_ref(view);
     const bool allowed = hook(uri);
-    if (!allowed && gtk_widget_get_parent(GTK_WIDGET(view))) webkit_web_view_stop_loading(view);
     g_object_unref(view);
     return allowed;
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& window = of(data);
     if (event == WEBKIT_LOAD_STARTED) {
-        window.main_resource_started = false;
         window.shell->handle_page_load_started(window);
     } else if (event == WEBKIT_LOAD_FINISHED) {
         window.shell->handle_page_loaded(window);
-    } else if (event == WEBKIT_LOAD_REDIRECTED && hooked(window)) {
-        const char* uri = webkit_web_view_get_uri(view);
-        (void)ask_hook(window, uri ? uri : "");
     }
-}
-
-void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
-                              gpointer data) {
-    auto& window = of(data);
-    if (!hooked(window) || resource != webkit_web_view_get_main_resource(view)) return;
-    window.main_resource_started = true;
-    const char* uri = webkit_uri_request_get_uri(request);
-    (void)ask_hook(window, uri ? uri : "");
-}
-
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer data) {
-    auto& window = of(data);
-    if (!hooked(window) || window.main_resource_started) return FALSE;
-    // A refused address leaves the page as it was, without the engine's error page.
-    return ask_hook(window, failing_uri ? failing_uri : "") ? FALSE : TRUE;
 }
 
 // The disposition's type (the text before its parameters) read as WebKit reads it, without regard to case.
@@ -135,16 +114,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = raw ? raw : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // No window opens another; a window without bridge still gets to see where it was sent. The hook
-        // may destroy its own window (and with it the hook), so it runs from a copy.
-        const NavigationHook hook = hooked(window) ? window.navigation : NavigationHook{};
-        if (hook) (void)hook(uri);
+        // No window opens another; a window without bridge still gets to see where it was sent.
+        if (hooked(window)) (void)ask_hook(window, uri);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    // Our pages and their frames stay with our own scheme. An outside page's loads go ahead here: its hook
-    // is asked once a load is known to be the page's own.
-    const bool allowed = !window.bridge || is_own_page(uri);
+    // Our pages and their frames stay with our own scheme.
+    const bool allowed = window.bridge ? is_own_page(uri) : !hooked(window) || ask_hook(window, uri);
     if (allowed) {
         webkit_policy_decision_use(decision);
     } else {
@@ -185,10 +161,6 @@ void connect_signals(WebWindow& w) {
     g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
     g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_process_terminated), &w);
-    if (!w.bridge) {
-        g_signal_connect(w.view, "resource-load-started", G_CALLBACK(on_resource_load_started), &w);
-        g_signal_connect(w.view, "load-failed", G_CALLBACK(on_load_failed), &w);
-    }
     if (w.content) {
         g_signal_connect(w.content, "script-message-with-reply-received::nivolet",
                          G_CALLBACK(on_script_message), &w);

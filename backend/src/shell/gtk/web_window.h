@@ -25,8 +25,7 @@ struct WebWindow {
     WebKitUserContentManager* content = nullptr;  // bridge windows; owned by the view
     WebKitWebContext* own_context = nullptr;      // windows without bridge: their own, not persistent
     NavigationHook navigation;
-    bool main_resource_started = false;  // during a top-level load: its main resource has begun loading
-    std::string waiting_address;         // a hidden window's page, until the leading page has loaded
+    std::string waiting_address;  // a hidden window's page, until the leading page has loaded
     std::map<std::string, std::set<std::int64_t>> listeners;
     std::optional<PhysicalPosition> last_position;
     std::optional<PhysicalSize> last_size;

@@ -207,6 +207,36 @@ TEST_F(BannerWindowTest, IsABorderlessWindowWithoutTaskbarEntryOrBridge) {
     EXPECT_TRUE(static_cast<bool>(window->navigation));
 }
 
+// The offer's numbers are taken as they come, but the window made from them fits on the primary monitor
+// (1280 x 720 logical pixels here) and has at least one pixel each way.
+TEST_F(BannerWindowTest, ItsSizeIsBoundedByTheMonitorAndOnePixel) {
+    struct Case {
+        double width;
+        double height;
+        double bounded_width;
+        double bounded_height;
+        double x;
+        double y;
+    };
+    const Case cases[] = {
+        {5e9, 5e9, 1280, 720, 0, 0},  {1281, 300, 1280, 300, 0, 210},      {-100, -100, 1, 1, 639.5, 359.5},
+        {0, 480, 1, 480, 639.5, 120}, {400.5, 720, 400.5, 720, 439.75, 0},
+    };
+    for (const auto& c : cases) {
+        shell::fake::FakeShell app;
+        app.set_primary_monitor(shell::MonitorGeometry{0, 0, 1920, 1080, 1.5});
+        create_ad_window(app, BannerRequest{"https://ads.test/banner", "center", c.width, c.height, true});
+        const auto window = app.window("ad_banner");
+        ASSERT_TRUE(window.has_value()) << c.width;
+        EXPECT_EQ(window->options.width, c.bounded_width) << c.width;
+        EXPECT_EQ(window->options.height, c.bounded_height) << c.height;
+        EXPECT_EQ(window->options.x, c.x) << c.width;
+        EXPECT_EQ(window->options.y, c.y) << c.height;
+    }
+    // Without a primary monitor only the lower bound holds.
+    EXPECT_EQ(bounded_banner_size(std::nullopt, -5, 5e9), (std::pair<double, double>{1, 5e9}));
+}
+
 TEST_F(BannerWindowTest, AnAddressThatIsNotAWebAddressMakesNoWindow) {
     for (const char* url :
          {"not an address", "/relative", "javascript:alert(1)", "file:///tmp/x.html", "dirorida://zeroz"}) {

@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <span>
+#include <stdexcept>
 
 #include "platform/http_client.h"
 #include "platform/linux/curl_http_transport.h"
@@ -26,7 +30,7 @@ RedirectingHttpClient client_trusting(const LoopbackService& service) {
 }
 
 HttpRequest get(const std::string& url, std::chrono::milliseconds timeout = kGenerous) {
-    return HttpRequest{HttpMethod::get, url, {}, {}, timeout};
+    return HttpRequest{HttpMethod::get, url, {}, {}, timeout, {}};
 }
 
 TEST(HttpClient, GetAnswersTheBodyUnchanged) {
@@ -54,7 +58,8 @@ TEST(HttpClient, PostCarriesItsHeadersAndBodyExactly) {
                                                service.origin() + "/in",
                                                {{"X-Product-Key", "k"}, {"Content-Type", "application/json"}},
                                                body,
-                                               kGenerous});
+                                               kGenerous,
+                                               {}});
     ASSERT_TRUE(reply.has_value()) << reply.error();
     const auto seen = service.requests();
     ASSERT_EQ(seen.size(), 1u);
@@ -65,10 +70,11 @@ TEST(HttpClient, PostCarriesItsHeadersAndBodyExactly) {
     EXPECT_EQ(seen[0].body, body);
 }
 
-TEST(HttpClient, StatusOf400AndAboveIsAFailureNamingTheAddress) {
+TEST(HttpClient, OnlyStatusesFrom200To299SucceedAndOthersFailNamingTheAddress) {
     LoopbackService service;
     auto client = client_trusting(service);
-    for (const int status : {400, 404, 418, 500, 503}) {
+    // 300 and a 302 without an address to follow are no redirects, and a 304 holds nothing to use.
+    for (const int status : {300, 302, 304, 400, 404, 418, 500, 503}) {
         const std::string path = "/s" + std::to_string(status);
         service.route(path, ScriptedReply::answer(status, "error body"));
         const auto reply = client.send(get(service.origin() + path));
@@ -82,6 +88,108 @@ TEST(HttpClient, StatusOf400AndAboveIsAFailureNamingTheAddress) {
         ASSERT_TRUE(reply.has_value()) << status << ": " << reply.error();
         EXPECT_EQ(reply->status, status);
     }
+}
+
+HttpRequest get_with(const std::string& url, ReplyBody body) {
+    HttpRequest request = get(url);
+    request.reply_body = std::move(body);
+    return request;
+}
+
+std::string bytes_of(std::uint64_t size) { return std::string(static_cast<std::size_t>(size), 'b'); }
+
+ScriptedReply generated_bytes(std::uint64_t size) {
+    return ScriptedReply::generated(
+        size, [](std::uint64_t, std::span<char> out) { std::fill(out.begin(), out.end(), 'b'); });
+}
+
+TEST(HttpClient, AKeptBodyLongerThanItsLimitFailsTheExchange) {
+    LoopbackService service;
+    auto client = client_trusting(service);
+    constexpr std::size_t kLimit = 100000;
+    struct Case {
+        std::uint64_t size;
+        bool kept;
+    };
+    for (const Case c :
+         {Case{0, true}, Case{kLimit, true}, Case{kLimit + 1, false}, Case{50 * kLimit, false}}) {
+        const std::string path = "/sized" + std::to_string(c.size);
+        service.route(path, generated_bytes(c.size));
+        const auto reply = client.send(get_with(service.origin() + path, KeepBody{kLimit}));
+        if (c.kept) {
+            ASSERT_TRUE(reply.has_value()) << c.size << ": " << reply.error();
+            EXPECT_EQ(reply->body, bytes_of(c.size));
+        } else {
+            ASSERT_FALSE(reply.has_value()) << c.size;
+            EXPECT_EQ(reply.error(), service.origin() + path + ": reply body larger than 100000 bytes");
+        }
+    }
+}
+
+TEST(HttpClient, AKeptBodyHasABoundOfAFewMebibytesUnlessAskedOtherwise) {
+    EXPECT_EQ(std::get<KeepBody>(HttpRequest{}.reply_body).limit, kMaxKeptBodyBytes);
+    LoopbackService service;
+    service.route("/large", generated_bytes(kMaxKeptBodyBytes + 1));
+    auto client = client_trusting(service);
+    const auto reply = client.send(get(service.origin() + "/large"));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), service.origin() + "/large: reply body larger than 4194304 bytes");
+}
+
+TEST(HttpClient, AStreamedBodyReachesItsSinkAsItArrivesAndIsNotKept) {
+    LoopbackService service;
+    constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 7;
+    service.route("/stream", ScriptedReply::generated(kSize, [](std::uint64_t offset, std::span<char> out) {
+                      for (std::size_t i = 0; i < out.size(); ++i)
+                          out[i] = static_cast<char>((offset + i) % 251);
+                  }));
+    auto client = client_trusting(service);
+    std::string arrived;
+    std::size_t pieces = 0;
+    const auto reply =
+        client.send(get_with(service.origin() + "/stream", StreamBody{[&](std::string_view piece) {
+                                 ++pieces;
+                                 arrived.append(piece);
+                                 return true;
+                             }}));
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(reply->body, "");
+    ASSERT_EQ(arrived.size(), kSize);
+    for (std::size_t i = 0; i < arrived.size(); ++i) ASSERT_EQ(arrived[i], static_cast<char>(i % 251)) << i;
+    EXPECT_GT(pieces, 1u);
+}
+
+TEST(HttpClient, ASinkThatStopsOrThrowsEndsTheExchangeWithAFailure) {
+    LoopbackService service;
+    service.route("/drip", ScriptedReply::dripping("{\"update", kDripInterval));
+    auto client = client_trusting(service);
+    const std::string url = service.origin() + "/drip";
+    struct Case {
+        HttpBodySink sink;
+        std::string error;
+    };
+    const Case cases[] = {
+        {[](std::string_view) { return false; }, url + ": the reply's receiver stopped it"},
+        {[](std::string_view) -> bool { throw std::bad_alloc(); }, url + ": out of memory for the reply"},
+        {[](std::string_view) -> bool { throw std::runtime_error("disk gone"); },
+         url + ": the reply's receiver failed"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = client.send(get_with(url, StreamBody{c.sink}));
+        ASSERT_FALSE(reply.has_value()) << c.error;
+        EXPECT_EQ(reply.error(), c.error);
+    }
+}
+
+// A reply whose body is not wanted is not read at all: one that never ends answers at its headers.
+TEST(HttpClient, ADroppedBodyIsNeverRead) {
+    LoopbackService service;
+    service.route("/drip", ScriptedReply::dripping("{\"update", kDripInterval));
+    auto client = client_trusting(service);
+    const auto reply = client.send(get_with(service.origin() + "/drip", DropBody{}));
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "");
 }
 
 TEST(HttpClient, OneDeadlineCutsOffABodyThatDripsForever) {
@@ -196,7 +304,8 @@ TEST(HttpClient, SeeOtherTurnsAPostIntoAGetWithoutBody) {
                                                service.origin() + "/post",
                                                {{"Content-Type", "application/json"}},
                                                "{}",
-                                               kGenerous});
+                                               kGenerous,
+                                               {}});
     ASSERT_TRUE(reply.has_value()) << reply.error();
     EXPECT_EQ(reply->body, "done");
     const auto seen = service.requests();
@@ -222,7 +331,8 @@ TEST(HttpClient, TheRequestsOwnHeadersStayWithTheOriginTheyWereMeantFor) {
                                     home.origin() + path,
                                     {{"X-Product-Key", "the key"}, {"Content-Type", "application/json"}},
                                     "{\"a\":1}",
-                                    kGenerous});
+                                    kGenerous,
+                                    {}});
         ASSERT_TRUE(reply.has_value()) << path << ": " << reply.error();
         EXPECT_EQ(reply->body, "taken");
     };

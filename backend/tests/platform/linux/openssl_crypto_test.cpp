@@ -12,6 +12,11 @@ TEST(OpensslCrypto, Sha256MatchesThePublishedVectors) {
     testing::expect_published_sha256_digests(crypto);
 }
 
+TEST(OpensslCrypto, Sha256TakenPieceByPieceMatchesThePublishedVectors) {
+    OpensslCrypto crypto;
+    testing::expect_published_sha256_digests_piecewise(crypto);
+}
+
 TEST(OpensslCrypto, RandomBytesDoNotRepeat) {
     OpensslCrypto crypto;
     testing::expect_random_bytes_that_do_not_repeat(crypto);

@@ -12,6 +12,11 @@ TEST(BcryptCrypto, Sha256MatchesThePublishedVectors) {
     testing::expect_published_sha256_digests(crypto);
 }
 
+TEST(BcryptCrypto, Sha256TakenPieceByPieceMatchesThePublishedVectors) {
+    BcryptCrypto crypto;
+    testing::expect_published_sha256_digests_piecewise(crypto);
+}
+
 TEST(BcryptCrypto, RandomBytesDoNotRepeat) {
     BcryptCrypto crypto;
     testing::expect_random_bytes_that_do_not_repeat(crypto);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "platform/http_client.h"
 
@@ -28,8 +29,9 @@ protected:
         origin_ = origin;
     }
 
-    HttpResult get(const std::string& path, std::chrono::milliseconds timeout = kGenerous) {
-        return client_.send(HttpRequest{HttpMethod::get, origin_ + path, {}, {}, timeout});
+    HttpResult get(const std::string& path, std::chrono::milliseconds timeout = kGenerous,
+                   ReplyBody body = KeepBody{}) {
+        return client_.send(HttpRequest{HttpMethod::get, origin_ + path, {}, {}, timeout, std::move(body)});
     }
 
     std::string origin_;
@@ -43,7 +45,8 @@ TEST_F(WinHttpTransportTest, PostCarriesItsHeadersAndBodyExactly) {
                                  origin_ + "/echo?app=a_1&current=0.1.79",
                                  {{"X-Product-Key", "key"}, {"Content-Type", "application/json"}},
                                  body,
-                                 kGenerous});
+                                 kGenerous,
+                                 {}});
     ASSERT_TRUE(reply.has_value()) << reply.error();
     EXPECT_EQ(reply->status, 200);
     const auto echo = nlohmann::json::parse(reply->body);
@@ -63,8 +66,8 @@ TEST_F(WinHttpTransportTest, GetSendsNoBody) {
     EXPECT_EQ(echo["body"], "");
 }
 
-TEST_F(WinHttpTransportTest, StatusOf400AndAboveIsAFailureNamingTheAddress) {
-    for (const int status : {400, 404, 500}) {
+TEST_F(WinHttpTransportTest, StatusesOutside200To299AreFailuresNamingTheAddress) {
+    for (const int status : {300, 302, 304, 400, 404, 500}) {
         const std::string path = "/status?code=" + std::to_string(status);
         const auto reply = get(path);
         ASSERT_FALSE(reply.has_value()) << status;
@@ -73,6 +76,36 @@ TEST_F(WinHttpTransportTest, StatusOf400AndAboveIsAFailureNamingTheAddress) {
     const auto ok = get("/status?code=200");
     ASSERT_TRUE(ok.has_value()) << ok.error();
     EXPECT_EQ(ok->body, "status body");
+}
+
+TEST_F(WinHttpTransportTest, AKeptBodyLongerThanItsLimitFailsTheExchange) {
+    const auto within = get("/sized?bytes=100000", kGenerous, KeepBody{100000});
+    ASSERT_TRUE(within.has_value()) << within.error();
+    EXPECT_EQ(within->body, std::string(100000, 'b'));
+    const auto beyond = get("/sized?bytes=100001", kGenerous, KeepBody{100000});
+    ASSERT_FALSE(beyond.has_value());
+    EXPECT_EQ(beyond.error(), origin_ + "/sized?bytes=100001: reply body larger than 100000 bytes");
+}
+
+TEST_F(WinHttpTransportTest, AStreamedBodyReachesItsSinkAndAStopEndsTheExchange) {
+    std::size_t arrived = 0;
+    const auto streamed = get("/sized?bytes=3000000", kGenerous, StreamBody{[&](std::string_view piece) {
+                                  arrived += piece.size();
+                                  return piece.find_first_not_of('b') == std::string_view::npos;
+                              }});
+    ASSERT_TRUE(streamed.has_value()) << streamed.error();
+    EXPECT_EQ(streamed->body, "");
+    EXPECT_EQ(arrived, 3000000u);
+    const auto stopped = get("/drip", kGenerous, StreamBody{[](std::string_view) { return false; }});
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(stopped.error(), origin_ + "/drip: the reply's receiver stopped it");
+}
+
+TEST_F(WinHttpTransportTest, ADroppedBodyIsNeverRead) {
+    const auto reply = get("/drip", kGenerous, DropBody{});
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "");
 }
 
 TEST_F(WinHttpTransportTest, OneDeadlineCutsOffADrippingBodyAndASilentService) {
@@ -98,7 +131,7 @@ TEST(WinHttpTransport, ClosedPortFailsWithTheAddress) {
     RedirectingHttpClient client(std::make_shared<WinHttpTransport>());
     // Port 9 (discard) is not served on the test machine's loopback.
     const std::string url = "http://127.0.0.1:9/x";
-    const auto reply = client.send(HttpRequest{HttpMethod::get, url, {}, {}, kGenerous});
+    const auto reply = client.send(HttpRequest{HttpMethod::get, url, {}, {}, kGenerous, {}});
     ASSERT_FALSE(reply.has_value());
     EXPECT_THAT(reply.error(), StartsWith(url + ": "));
 }

@@ -12,6 +12,7 @@ namespace nivolet::testing {
 namespace {
 
 constexpr auto kArrivalLimit = std::chrono::seconds(60);
+constexpr std::size_t kGeneratedPiece = 64 * 1024;
 constexpr std::string_view kLoopback = "127.0.0.1";
 
 std::string lower(std::string text) {
@@ -70,6 +71,14 @@ ScriptedReply ScriptedReply::redirect(int status, std::string location) {
 ScriptedReply ScriptedReply::dripping(std::string first_bytes, std::chrono::milliseconds interval) {
     ScriptedReply reply = answer(200, std::move(first_bytes));
     reply.drip = interval;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::generated(std::uint64_t size, BodyGenerator generator,
+                                       std::string content_type) {
+    ScriptedReply reply = answer(200, {}, std::move(content_type));
+    reply.generator = std::move(generator);
+    reply.generated_size = size;
     return reply;
 }
 
@@ -212,6 +221,19 @@ void LoopbackService::serve(const RecordedRequest& request, ScriptedReply reply,
                 if (released_) return;
                 abandoned_drips_.push_back(path);
                 changed_.notify_all();
+            });
+        return;
+    }
+    // The server sends nothing at all for a provider of no length, so an empty body is plain content.
+    if (reply.generator && reply.generated_size > 0) {
+        response.status = 200;
+        response.set_content_provider(
+            static_cast<std::size_t>(reply.generated_size), reply.content_type,
+            [generator = reply.generator, piece = std::string(kGeneratedPiece, '\0')](
+                std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+                const std::span<char> out(piece.data(), std::min(length, piece.size()));
+                generator(offset, out);
+                return sink.write(out.data(), out.size());
             });
         return;
     }

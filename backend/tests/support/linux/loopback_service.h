@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +32,9 @@ struct RecordedRequest {
     std::optional<std::string> header(const std::string& lower_case_name) const;
 };
 
+// Writes the bytes of a generated body that begin at `offset` into `out`.
+using BodyGenerator = std::function<void(std::uint64_t offset, std::span<char> out)>;
+
 struct ScriptedReply {
     int status = 200;
     std::string body;
@@ -40,11 +44,16 @@ struct ScriptedReply {
     bool hang = false;                   // never answers while the service runs
     // Sends a status-200 reply whose body never ends: one byte each interval while the service runs.
     std::optional<std::chrono::milliseconds> drip;
+    // Sends a status-200 reply of `generated_size` bytes made as they are sent, never held whole.
+    BodyGenerator generator;
+    std::uint64_t generated_size = 0;
 
     static ScriptedReply answer(int status, std::string body, std::string content_type = "application/json");
     static ScriptedReply redirect(int status, std::string location);
     static ScriptedReply dripping(std::string first_bytes, std::chrono::milliseconds interval);
     static ScriptedReply hanging();
+    static ScriptedReply generated(std::uint64_t size, BodyGenerator generator,
+                                   std::string content_type = "application/octet-stream");
 };
 
 using ReplyScript = std::function<ScriptedReply(const RecordedRequest&)>;

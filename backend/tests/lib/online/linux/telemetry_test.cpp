@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <regex>
+#include <span>
 
 #include "lib/online/linux/online_fixture.h"
 #include "support/file_bytes.h"
+#include "support/linux/peak_memory.h"
 
 namespace nivolet::online {
 namespace {
@@ -127,6 +129,7 @@ TEST_F(TelemetryTest, TheExitEventCarriesTheSessionSeconds) {
                   R"({"client_id":"kept-id","events":[{"app_version":"0.1.79","meta":{"session_seconds":59},)"
                   R"("os":"windows","type":"exit"}]})"});
     EXPECT_EQ(http->sent().at(0).timeout, std::chrono::seconds(3));
+    EXPECT_TRUE(std::holds_alternative<platform::DropBody>(http->sent().at(0).reply_body));
     EXPECT_EQ(service.requests().at(0).header("x-product-key"), std::string(testing::kTestProductKey));
 }
 
@@ -134,6 +137,24 @@ TEST_F(TelemetryTest, TheExitEventEndsAtItsDeadlineWhenTheServiceHangs) {
     service.route(kEventsPath, ScriptedReply::hanging());
     online().send_exit_event(1);
     EXPECT_EQ(service.requests().size(), 1u);  // the call returned: the exchange was cut off at its deadline
+}
+
+// The outcome is dropped, the reply's body never read: a huge one costs the program no memory.
+TEST_F(TelemetryTest, TheServicesReplyIsNotKept) {
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    constexpr std::uint64_t kHugeReply = 256 * kMiB;
+    constexpr std::uint64_t kMemoryAllowance = 64 * kMiB;
+    service.route(kEventsPath, ScriptedReply::generated(kHugeReply, [](std::uint64_t, std::span<char> out) {
+                      std::fill(out.begin(), out.end(), ' ');
+                  }));
+    deadlines.telemetry_exit_event = std::chrono::seconds(60);  // time enough to read all of it
+    online();
+    testing::PeakMemory::restart();
+    const auto before = testing::PeakMemory::resident_bytes();
+    online().send_exit_event(1);
+    const auto peak = testing::PeakMemory::peak_bytes();
+    EXPECT_EQ(service.requests().size(), 1u);
+    EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
 }
 
 TEST_F(TelemetryTest, WithoutAPreferredLanguageTheLocaleIsEmpty) {

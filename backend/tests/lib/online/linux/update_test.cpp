@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "lib/online/installer.h"
@@ -11,6 +13,8 @@
 #include "platform/linux/linux_known_folders.h"
 #include "platform/linux/linux_processes.h"
 #include "support/file_bytes.h"
+#include "support/linux/file_size_limit.h"
+#include "support/linux/peak_memory.h"
 #include "support/linux/scoped_env.h"
 #include "support/sha256_vectors.h"
 #include "support/temp_folder.h"
@@ -23,6 +27,20 @@ using testing::ScriptedReply;
 using ::testing::StartsWith;
 
 const std::string kCheckPath = "/api/v1/updates/check";
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+// Far larger than any reply the program keeps, and than what it may grow by while it takes one in.
+constexpr std::uint64_t kHugeReply = 256 * kMiB;
+constexpr std::uint64_t kMemoryAllowance = 64 * kMiB;
+
+// Bytes that differ from place to place, made anew for any offset, as a large installer the test does
+// not hold.
+void installer_bytes(std::uint64_t offset, std::span<char> out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint64_t at = offset + i;
+        out[i] = static_cast<char>((at * 131 + (at >> 20)) % 256);
+    }
+}
 
 class UpdateTest : public ::testing::Test, protected testing::OnlineFixture {
 protected:
@@ -89,6 +107,82 @@ TEST_F(UpdateTest, CheckFailuresAreLoggedAndAnswered) {
         EXPECT_THAT(reply.error(), StartsWith(c.error_start));
         EXPECT_THAT(log_text(), HasSubstr("[ERROR] check_update failed: " + reply.error() + "\n"));
     }
+}
+
+// An update reply of a small object followed by far more blanks than any reply: the check fails with the
+// client's text once the reply passes its bound, and the program's memory stays where it was.
+TEST_F(UpdateTest, AnOversizedUpdateReplyFailsAndTheProgramKeepsItsMemory) {
+    const std::string head = R"({"update_available":false})";
+    service.route(kCheckPath, ScriptedReply::generated(
+                                  kHugeReply,
+                                  [head](std::uint64_t offset, std::span<char> out) {
+                                      for (std::size_t i = 0; i < out.size(); ++i) {
+                                          const std::uint64_t at = offset + i;
+                                          out[i] = at < head.size() ? head[at] : ' ';
+                                      }
+                                  },
+                                  "application/json"));
+    online();
+    testing::PeakMemory::restart();
+    const auto before = testing::PeakMemory::resident_bytes();
+    const auto reply = call("check_update");
+    const auto peak = testing::PeakMemory::peak_bytes();
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), check_url() + ": reply body larger than 4194304 bytes");
+    EXPECT_THAT(log_text(), HasSubstr("[ERROR] check_update failed: " + reply.error() + "\n"));
+    EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+}
+
+// The installer goes to its file and into its digest as it arrives.
+TEST_F(UpdateTest, ALargeInstallerDownloadsWithFlatMemory) {
+    const auto digest = crypto.begin_sha256();
+    ASSERT_TRUE(digest.has_value());
+    std::string block(kMiB, '\0');
+    for (std::uint64_t offset = 0; offset < kHugeReply; offset += kMiB) {
+        installer_bytes(offset, block);
+        ASSERT_TRUE((*digest)->update(block).has_value());
+    }
+    const std::string expected = testing::hex_of(*(*digest)->finish());
+    service.route("/installer", ScriptedReply::generated(kHugeReply, installer_bytes));
+    online();
+
+    testing::PeakMemory::restart();
+    const auto before = testing::PeakMemory::resident_bytes();
+    const auto reply = install(service.origin() + "/installer", expected);
+    const auto peak = testing::PeakMemory::peak_bytes();
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+
+    const auto path = temp_dir() / "Nivolet-update-setup.exe";
+    EXPECT_EQ(testing::folder_names(temp_dir()), std::vector<std::string>{"Nivolet-update-setup.exe"});
+    ASSERT_EQ(std::filesystem::file_size(path), kHugeReply);
+    const auto written = crypto.begin_sha256();
+    ASSERT_TRUE(written.has_value());
+    std::ifstream file(path, std::ios::binary);
+    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0)
+        ASSERT_TRUE((*written)->update(std::string_view(block.data(), file.gcount())).has_value());
+    EXPECT_EQ(testing::hex_of(*(*written)->finish()), expected);
+    ASSERT_EQ(processes.spawns().size(), 1u);
+    EXPECT_EQ(processes.spawns()[0].program, path);
+}
+
+// A full disk while the installer is written: the I/O error text, and nothing is left behind or started.
+TEST_F(UpdateTest, AFullDiskAnswersTheIoErrorTextAndLeavesNoFile) {
+    constexpr rlim_t kRoomOnDisk = 512 * 1024;
+    std::string body(4 * kMiB, '\0');
+    installer_bytes(0, body);
+    service.route("/installer", ScriptedReply::generated(body.size(), installer_bytes));
+    online();
+    shell::Reply reply;
+    {
+        const testing::FileSizeLimit full_disk(kRoomOnDisk);
+        reply = install(service.origin() + "/installer", digest_of(body));
+    }
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_THAT(reply.error(), ::testing::EndsWith(" (os error 27)"));
+    EXPECT_TRUE(testing::folder_names(temp_dir()).empty());
+    EXPECT_TRUE(processes.spawns().empty());
+    EXPECT_TRUE(shell.exit_requests().empty());
 }
 
 TEST_F(UpdateTest, AVerifiedInstallerIsWrittenStartedAndTheProgramAskedToEnd) {

@@ -351,37 +351,97 @@ TEST_F(GtkShellTest, ANavigationHookMayDestroyItsOwnWindow) {
     EXPECT_EQ(labels_at_exit_request, std::vector<std::string>{"main"});
 }
 
-TEST_F(GtkShellTest, TheHookSeesThePagesOwnLoadsAndTheirRedirectsButNoneOfItsFrames) {
+constexpr int kBannerWidth = 300;
+constexpr int kBannerHeight = 250;
+
+// A hook that acts as the banner's does: a click-through is handed on and its window closed. Whether the
+// page goes there by script, by a same-window link clicked with the pointer or by a redirect, the hook
+// decides before the engine requests it, so the service never sees the click-through from the banner.
+TEST_F(GtkShellTest, TheHookDecidesEveryNavigationBeforeItsRequestLeaves) {
     testing::LoopbackService site(testing::LoopbackService::Scheme::http);
-    site.route("/banner", testing::ScriptedReply::answer(200, R"(<!doctype html>
-        <iframe src="/ads/click/framed"
-                onload="if (!window.left) { window.left = true; location.href = '/hop'; }"></iframe>)",
-                                                         "text/html"));
-    site.route("/ads/click/framed",
-               testing::ScriptedReply::answer(200, "<!doctype html><p>framed</p>", "text/html"));
-    site.route("/hop", testing::ScriptedReply::redirect(302, "/landing"));
-    site.route("/landing",
-               testing::ScriptedReply::answer(
-                   200, R"(<!doctype html><script>location.href = "probe://done";</script>)", "text/html"));
-    std::vector<std::string> navigations;
+    const auto page = [](const std::string& html) {
+        return testing::ScriptedReply::answer(200, html, "text/html");
+    };
+    site.route("/scripted", page(R"(<!doctype html><iframe src="/frame"></iframe>
+        <script>addEventListener("load", () => { location.href = "/ads/click/scripted"; });</script>)"));
+    site.route("/frame", page("<!doctype html><p>a frame of the page</p>"));
+    site.route("/hop", testing::ScriptedReply::redirect(302, "/ads/click/redirected"));
+    site.route("/pointer", page(R"(<!doctype html><style>a { position: fixed; inset: 0; }</style>
+        <a href="/ads/click/pointer">the offer</a>
+        <script>addEventListener("load", () => { location.href = "probe://ready"; });</script>)"));
+    for (const std::string path : {"/ads/click/scripted", "/ads/click/redirected", "/ads/click/pointer"})
+        site.route(path, page("<!doctype html><p>counted</p>"));
+
+    struct Banner {
+        std::string label;
+        std::string path;
+        int x;
+        int y;
+    };
+    const std::vector<Banner> banners{
+        {"scripted", "/scripted", 0, 0}, {"redirected", "/hop", 400, 0}, {"pointer", "/pointer", 0, 400}};
+    std::map<std::string, std::vector<std::string>> asked;
+    std::vector<std::string> opened;
     build({page_window("main", "index.html")}, [&](Shell& app) -> ShellResult<void> {
-        WindowOptions banner;
-        banner.label = "ad_banner";
-        banner.url = site.origin() + "/banner";
-        return app.create_external_window(banner, [&](const std::string& url) {
-            navigations.push_back(url);
-            if (!url.starts_with("probe:")) return true;
-            shell->request_exit(4);
-            return false;
-        });
+        for (const auto& banner : banners) {
+            WindowOptions options;
+            options.label = banner.label;
+            options.url = site.origin() + banner.path;
+            options.width = kBannerWidth;
+            options.height = kBannerHeight;
+            options.x = banner.x;
+            options.y = banner.y;
+            options.decorations = false;
+            options.resizable = false;
+            auto made =
+                app.create_external_window(options, [&app, &asked, &opened, banner](const std::string& url) {
+                    asked[banner.label].push_back(url);
+                    if (url.find("/ads/click/") != std::string::npos) {
+                        opened.push_back(url);
+                        (void)app.close(banner.label);
+                        return false;
+                    }
+                    if (url == "probe://ready") {
+                        const std::string x = std::to_string(banner.x + kBannerWidth / 2);
+                        const std::string y = std::to_string(banner.y + kBannerHeight / 2);
+                        gchar* argv[] = {const_cast<gchar*>("xdotool"),
+                                         const_cast<gchar*>("mousemove"),
+                                         const_cast<gchar*>(x.c_str()),
+                                         const_cast<gchar*>(y.c_str()),
+                                         const_cast<gchar*>("click"),
+                                         const_cast<gchar*>("1"),
+                                         nullptr};
+                        EXPECT_TRUE(g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                                  nullptr, nullptr, nullptr));
+                        return false;
+                    }
+                    return true;
+                });
+            if (!made) return made;
+        }
+        return {};
     });
+    // Each banner has an engine of its own to start; the run ends once every banner has closed.
+    guard_seconds = kLongGuardSeconds;
+    exit_once([&] { return opened.size() == banners.size() && shell->window_labels().size() == 1; }, 4);
     EXPECT_EQ(run(), 4);
-    EXPECT_EQ(navigations, (std::vector<std::string>{site.origin() + "/banner", site.origin() + "/hop",
-                                                     site.origin() + "/landing", "probe://done"}));
-    // The frame itself loaded: the page's frames are the page's own business.
-    bool framed = false;
-    for (const auto& request : site.requests()) framed = framed || request.path == "/ads/click/framed";
-    EXPECT_TRUE(framed);
+
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{site.origin() + "/ads/click/pointer",
+                                                site.origin() + "/ads/click/redirected",
+                                                site.origin() + "/ads/click/scripted"}));
+    EXPECT_EQ(asked["scripted"],
+              (std::vector<std::string>{site.origin() + "/scripted", site.origin() + "/frame",
+                                        site.origin() + "/ads/click/scripted"}));
+    EXPECT_EQ(asked["redirected"],
+              (std::vector<std::string>{site.origin() + "/hop", site.origin() + "/ads/click/redirected"}));
+    EXPECT_EQ(asked["pointer"], (std::vector<std::string>{site.origin() + "/pointer", "probe://ready",
+                                                          site.origin() + "/ads/click/pointer"}));
+    EXPECT_EQ(labels_at_exit_request, std::vector<std::string>{"main"});
+    std::vector<std::string> paths;
+    for (const auto& request : site.requests()) paths.push_back(request.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"/frame", "/hop", "/pointer", "/scripted"}));
 }
 
 TEST_F(GtkShellTest, NoWindowDownloadsWhatAPageSendsIt) {
