@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/windows/posted_move.h"
 #include "support/sim_window_platform.h"
 
 namespace nivolet::windows {
@@ -69,6 +70,57 @@ TEST_F(PlacementTest, FollowMovesOnceWithoutRaisingOrActivating) {
         EXPECT_EQ(fresh.desktop.foreground(), 0);
         EXPECT_EQ(fresh.desktop.z_order(), (std::vector{b, t}));
     }
+}
+
+TEST_F(PlacementTest, AFollowAnswersWhereTheTargetIsOnceItsPostedMoveHasTakenEffect) {
+    const platform::Rect before{500, 300, 1300, 900};
+    const struct {
+        const char* size_mode;
+        std::chrono::milliseconds late;
+        platform::Rect answered;
+    } cases[] = {
+        {"fill", std::chrono::milliseconds(0), {93, 34, 93 + 914, 34 + 1013}},
+        {"fill", std::chrono::milliseconds(13), {93, 34, 93 + 914, 34 + 1013}},
+        {"keep", std::chrono::milliseconds(40), {93, 34, 93 + 800, 34 + 600}},
+        {"fill", kPostedMoveLimit - kPostedMoveCheckEvery, {93, 34, 93 + 914, 34 + 1013}},
+        // a hung window: the bound ends the wait, and the answer is where the window still is
+        {"fill", std::chrono::hours(1), before},
+        {"keep", std::chrono::hours(1), before},
+    };
+    for (const auto& c : cases) {
+        testing::SimWindowPlatform fresh;
+        fresh.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
+        const auto b = fresh.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}});
+        const auto t = fresh.desktop.add_window({.title = u"t", .rect = before, .frame = {7, 0, 7, 7}});
+        fresh.desktop.post_moves_late(t, c.late, fresh.clock);
+        const auto started = fresh.clock.monotonic_now();
+
+        const auto answer = follow_below_blocking(fresh.platform(), t, b, c.size_mode, "left");
+        ASSERT_TRUE(answer) << answer.error();
+        const auto waited = fresh.clock.monotonic_now() - started;
+        EXPECT_EQ(*answer, window_rect_of(c.answered)) << c.size_mode << " " << c.late.count();
+        EXPECT_GE(waited, std::min<std::chrono::nanoseconds>(c.late, kPostedMoveLimit));
+        EXPECT_LT(waited,
+                  std::min<std::chrono::nanoseconds>(c.late, kPostedMoveLimit) + kPostedMoveCheckEvery)
+            << c.size_mode << " " << c.late.count();
+        EXPECT_EQ(fresh.desktop.set_window_pos_calls().size(), 1u);
+    }
+}
+
+TEST_F(PlacementTest, AFilledWindowThatRoundsItsSizeCountsAsPlacedOnceItHoldsStillAtThePlace) {
+    // Sized in character cells: it takes the asked size less what fills no cell.
+    sim.desktop.on_set_window_pos([&](const SetWindowPosCall& call) {
+        if ((call.flags & platform::kSwpAsyncWindowPos) == 0) return;
+        (void)sim.desktop.set_window_pos(
+            call.hwnd, 0, 0, 0, call.cx - 4, call.cy - 9,
+            platform::kSwpNoMove | platform::kSwpNoZOrder | platform::kSwpNoActivate);
+    });
+    const auto started = sim.clock.monotonic_now();
+    const auto answer = follow("fill");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, (WindowRect{93, 34, 910, 1004}));
+    EXPECT_EQ(sim.clock.monotonic_now() - started, kPostedMoveCheckEvery)
+        << "one reading more, not the bound";
 }
 
 TEST_F(PlacementTest, AttachRestoresRaisesAndActivatesTheTarget) {
