@@ -6,9 +6,9 @@ import { emptyHint } from "./tab-list.js";
 const CLOSE_MARK_TOOLTIP = "이 프로그램 닫기";
 const CLOSE_MARK_TEXT = "✕";
 
-// A wheel notch scrolls 100 pixels on Windows, where the event's `deltaY` says so. WebKitGTK gives a notch
-// a `deltaY` that shrinks with the height of the view (about 10 pixels in the bar); there the strip scrolls
-// by the notches the event counts in `wheelDeltaY`, 120 to a notch, at Windows' 100 pixels each.
+// A wheel notch scrolls 100 pixels on Windows, where the event's `deltaY` says so. WebKitGTK scales a
+// notch's `deltaY` by the height of the view (about 10 pixels in the bar); there the strip scrolls by the
+// notches the event counts in `wheelDeltaY`, 120 to a notch, at Windows' 100 pixels each.
 export const NOTCH_SCROLL_PX = 100;
 const WHEEL_DELTA_PER_NOTCH = 120;
 

@@ -94,18 +94,11 @@ async function untilTwoChecksLater(window, since) {
     "two polls later");
 }
 
-// The bar's client area on screen: its page's origin.
-function barOrigin() {
-  const info = clients.tool("xwininfo", ["-id", String(bar)]);
-  const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
-  return { x: number("Absolute upper-left X"), y: number("Absolute upper-left Y") };
-}
-
 // The screen point at the middle of the first element `selector` finds in the bar.
 async function screenPoint(selector) {
   const box = await page(`const r = document.querySelector(args[0]).getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, [selector]);
-  const origin = barOrigin();
+  const origin = clients.geometry(bar);
   return { x: Math.round(origin.x + box.x), y: Math.round(origin.y + box.y) };
 }
 
@@ -198,26 +191,6 @@ test("the maximise button widens the bar along the work area's top, and its seco
   assert.equal(await tabClass(logo), "tab active");
 });
 
-// The window manager's frame around a window (the child of the root that holds it), as the screen shows it.
-function frameOf(window) {
-  let id = String(window);
-  for (;;) {
-    const tree = clients.tool("xwininfo", ["-tree", "-id", id]);
-    const parent = tree.match(/Parent window id: (0x[0-9a-f]+)/)[1];
-    if (tree.includes(`Parent window id: ${parent} (the root window)`)) return id;
-    id = parent;
-  }
-}
-
-function shownFrame(frame) {
-  const info = clients.tool("xwininfo", ["-id", frame]);
-  const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
-  return {
-    rect: { x: number("Absolute upper-left X"), y: number("Absolute upper-left Y"), w: number("Width"), h: number("Height") },
-    viewable: info.includes("Map State: IsViewable"),
-  };
-}
-
 test("a minimised window slides back below the bar without leaving the monitor", async () => {
   await attach(logo);
   clients.tool("xdotool", ["windowmove", String(logo), "520", "600"]);
@@ -227,13 +200,13 @@ test("a minimised window slides back below the bar without leaving the monitor",
 
   // openbox first draws the frame growing back from below the screen, a title bar's height: what it shows
   // of the whole window is what the slide moves.
-  const frame = frameOf(logo);
+  const frame = clients.frameOf(logo);
   const shown = [];
   await clickOn(tabOf(logo));
   await until(() => {
-    const now = shownFrame(frame);
+    const { viewable, ...now } = clients.geometry(frame);
     const whole = clients.outerRect(logo);
-    if (now.viewable && now.rect.h >= whole.h) shown.push(now.rect);
+    if (viewable && now.h >= whole.h) shown.push(now);
     return isDeepStrictEqual(whole, belowBar());
   }, "the window below the bar");
   for (const rect of shown) {
