@@ -40,10 +40,14 @@ std::expected<Placement, std::string> kept_place(const WindowPlatform& platform,
 
 std::expected<void, std::string> move_and_await(const WindowPlatform& platform, platform::Hwnd target,
                                                 const Placement& final, std::uint32_t flags, SizeMode mode) {
+    std::optional<platform::Rect> before;
+    if (mode == SizeMode::fill) {
+        if (const auto current = platform.windows.get_window_rect(target)) before = *current;
+    }
     const auto moved = platform.windows.set_window_pos(target, kInsertAtTop, final.x, final.y, final.width,
                                                        final.height, flags);
     if (!moved) return std::unexpected(errors::win32_error_text(platform.messages, moved.error()));
-    (void)await_posted_move(platform.windows, platform.clock, target, final, mode);
+    (void)await_posted_move(platform.windows, platform.clock, target, before, final, mode);
     return {};
 }
 

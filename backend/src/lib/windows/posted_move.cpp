@@ -3,29 +3,29 @@
 namespace nivolet::windows {
 namespace {
 
-bool at_asked_corner(const platform::Rect& now, const Placement& asked) {
-    return now.left == asked.x && now.top == asked.y;
-}
+std::int32_t width_of(const platform::Rect& rect) { return rect.right - rect.left; }
+std::int32_t height_of(const platform::Rect& rect) { return rect.bottom - rect.top; }
 
 }  // namespace
 
-bool posted_move_shows(const platform::Rect& now, const Placement& asked, SizeMode mode) {
-    if (!at_asked_corner(now, asked)) return false;
-    return mode == SizeMode::keep ||
-           (now.right - now.left == asked.width && now.bottom - now.top == asked.height);
+bool posted_move_shows(const std::optional<platform::Rect>& before, const platform::Rect& now,
+                       const Placement& asked, SizeMode mode) {
+    if (now.left != asked.x || now.top != asked.y) return false;
+    if (mode == SizeMode::keep) return true;
+    if (width_of(now) == asked.width && height_of(now) == asked.height) return true;
+    return before && (width_of(now) != width_of(*before) || height_of(now) != height_of(*before));
 }
 
 std::optional<platform::Rect> await_posted_move(platform::WindowApi& windows, platform::ClockApi& clock,
-                                                platform::Hwnd hwnd, const Placement& asked, SizeMode mode) {
+                                                platform::Hwnd hwnd,
+                                                const std::optional<platform::Rect>& before,
+                                                const Placement& asked, SizeMode mode) {
     const auto start = clock.monotonic_now();
-    std::optional<platform::Rect> previous;
     for (;;) {
         const auto now = windows.get_window_rect(hwnd);
         if (!now) return std::nullopt;
-        if (posted_move_shows(*now, asked, mode)) return *now;
-        if (at_asked_corner(*now, asked) && previous == *now) return *now;
+        if (posted_move_shows(before, *now, asked, mode)) return *now;
         if (clock.monotonic_now() - start >= kPostedMoveLimit) return *now;
-        previous = *now;
         clock.sleep_for(kPostedMoveCheckEvery);
     }
 }

@@ -15,14 +15,18 @@ namespace nivolet::windows {
 inline constexpr std::chrono::milliseconds kPostedMoveLimit{300};
 inline constexpr std::chrono::milliseconds kPostedMoveCheckEvery{5};
 
-// Whether the window's rectangle shows the move to `asked` exactly: its corner and, when the move sizes it,
-// its size.
-bool posted_move_shows(const platform::Rect& now, const Placement& asked, SizeMode mode);
+// Whether the window's rectangle `now` shows the move to `asked`: its corner is the asked one and, when the
+// move sizes it, it has the asked size or a size other than its size `before` the move (a window may round
+// the size it is given, as one sized in character cells does). The corner can show before the size does:
+// openbox moves the frame first.
+bool posted_move_shows(const std::optional<platform::Rect>& before, const platform::Rect& now,
+                       const Placement& asked, SizeMode mode);
 
-// Reads the window's rectangle until it shows the move, or has its corner where the move put it and holds
-// still from one reading to the next (a window may round the size it is given, as one sized in character
-// cells does), or the bound has passed. Answers the last reading, none when it cannot be read.
+// Reads the window's rectangle until it shows the move or the bound has passed; answers the last reading,
+// none when it cannot be read.
 std::optional<platform::Rect> await_posted_move(platform::WindowApi& windows, platform::ClockApi& clock,
-                                                platform::Hwnd hwnd, const Placement& asked, SizeMode mode);
+                                                platform::Hwnd hwnd,
+                                                const std::optional<platform::Rect>& before,
+                                                const Placement& asked, SizeMode mode);
 
 }  // namespace nivolet::windows

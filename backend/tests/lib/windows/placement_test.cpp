@@ -107,20 +107,60 @@ TEST_F(PlacementTest, AFollowAnswersWhereTheTargetIsOnceItsPostedMoveHasTakenEff
     }
 }
 
-TEST_F(PlacementTest, AFilledWindowThatRoundsItsSizeCountsAsPlacedOnceItHoldsStillAtThePlace) {
-    // Sized in character cells: it takes the asked size less what fills no cell.
-    sim.desktop.on_set_window_pos([&](const SetWindowPosCall& call) {
-        if ((call.flags & platform::kSwpAsyncWindowPos) == 0) return;
-        (void)sim.desktop.set_window_pos(
-            call.hwnd, 0, 0, 0, call.cx - 4, call.cy - 9,
-            platform::kSwpNoMove | platform::kSwpNoZOrder | platform::kSwpNoActivate);
-    });
-    const auto started = sim.clock.monotonic_now();
-    const auto answer = follow("fill");
-    ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(*answer, (WindowRect{93, 34, 910, 1004}));
-    EXPECT_EQ(sim.clock.monotonic_now() - started, kPostedMoveCheckEvery)
-        << "one reading more, not the bound";
+TEST_F(PlacementTest, AFilledWindowCountsAsPlacedOnceItsSizeShowsTheMoveToo) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        bool corner_first;  // the corner moves at once, the size when the window gets to it
+        bool rounds;        // sized in character cells: the asked size less what fills no cell
+        platform::Rect before;
+        WindowRect answered;
+        std::chrono::nanoseconds waited;
+    } cases[] = {
+        {"the corner before the size",
+         true,
+         false,
+         {500, 300, 1300, 900},
+         {93, 34, 914, 1013},
+         milliseconds(30)},
+        {"a rounded size", false, true, {500, 300, 1300, 900}, {93, 34, 910, 1004}, milliseconds(30)},
+        // already at the size it rounds the asked one to: nothing but the bound tells the move has shown
+        {"a rounded size it has already",
+         false,
+         true,
+         {500, 300, 1410, 1304},
+         {93, 34, 910, 1004},
+         kPostedMoveLimit},
+    };
+    for (const auto& c : cases) {
+        testing::SimWindowPlatform fresh;
+        fresh.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
+        const auto b = fresh.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}});
+        const auto t = fresh.desktop.add_window({.title = u"t", .rect = c.before, .frame = {7, 0, 7, 7}});
+        fresh.desktop.post_moves_late(t, milliseconds(30), fresh.clock);
+        fresh.desktop.on_set_window_pos([&](const SetWindowPosCall& call) {
+            if ((call.flags & (platform::kSwpAsyncWindowPos | platform::kSwpNoMove)) !=
+                platform::kSwpAsyncWindowPos)
+                return;
+            if (c.corner_first) {
+                (void)fresh.desktop.set_window_pos(
+                    call.hwnd, 0, call.x, call.y, 0, 0,
+                    platform::kSwpNoSize | platform::kSwpNoZOrder | platform::kSwpNoActivate);
+            }
+            if (c.rounds) {
+                (void)fresh.desktop.set_window_pos(call.hwnd, 0, 0, 0, call.cx - 4, call.cy - 9,
+                                                   platform::kSwpAsyncWindowPos | platform::kSwpNoMove |
+                                                       platform::kSwpNoZOrder | platform::kSwpNoActivate);
+            }
+        });
+        const auto started = fresh.clock.monotonic_now();
+        const auto answer = follow_below_blocking(fresh.platform(), t, b, "fill", "left");
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(*answer, c.answered) << c.name;
+        const auto waited = fresh.clock.monotonic_now() - started;
+        EXPECT_GE(waited, c.waited) << c.name;
+        EXPECT_LT(waited, c.waited + kPostedMoveCheckEvery) << c.name;
+    }
 }
 
 TEST_F(PlacementTest, AttachRestoresRaisesAndActivatesTheTarget) {
