@@ -193,7 +193,12 @@ test("the maximise button widens the bar along the work area's top, and its seco
 
 test("a minimised window slides back below the bar without leaving the monitor", async () => {
   await attach(logo);
-  clients.tool("xdotool", ["windowmove", String(logo), "520", "600"]);
+  // The user puts it somewhere else on the monitor, smaller.
+  clients.tool("xdotool", ["windowsize", String(logo), "400", "300", "windowmove", String(logo), "520", "600"]);
+  await until(() => {
+    const put = clients.outerRect(logo);
+    return put.x === 520 && put.y === 600 && put.y + put.h <= SCREEN.h;
+  }, "the window put elsewhere");
   await until(async () => (await tabClass(logo)) === "tab active detached", "the moved window detached");
   clients.tool("xdotool", ["windowminimize", String(logo)]);
   await until(() => /window state: Iconic/.test(clients.tool("xprop", ["-id", String(logo), "WM_STATE"])), "the window minimised");
