@@ -19,12 +19,19 @@ std::optional<xcb_window_t> top_level_frame(xcb_connection_t* connection, xcb_wi
     }
 }
 
+// Shown, and as large as the window: before it draws the restore, the window manager maps the frame only
+// a moment after the window's state says it is back.
 bool frame_holds(const ClientReader& clients, xcb_window_t frame, xcb_window_t window) {
     auto* connection = clients.connection();
+    const auto geometry_request = xcb_get_geometry(connection, frame);
+    const auto attributes_request = xcb_get_window_attributes(connection, frame);
     XcbReply<xcb_get_geometry_reply_t> geometry{
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr)};
+        xcb_get_geometry_reply(connection, geometry_request, nullptr)};
+    XcbReply<xcb_get_window_attributes_reply_t> attributes{
+        xcb_get_window_attributes_reply(connection, attributes_request, nullptr)};
     const auto outer = clients.outer_rect(window);
-    if (!geometry || !outer) return true;
+    if (!geometry || !attributes || !outer) return true;
+    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
     const std::int32_t border = 2 * geometry->border_width;
     return geometry->x <= outer->left && geometry->y <= outer->top &&
            geometry->x + geometry->width + border >= outer->right &&
