@@ -1,4 +1,4 @@
-// A tab's close mark: the window is closed or minimised, as its program's options say.
+// A tab's close mark: the window is closed or minimised, as its program's options say, and its tab goes at once.
 
 import { errorText } from "../shared/error-text.js";
 import { isAccessDenied } from "./access-denied.js";
@@ -14,14 +14,10 @@ export function createCloseTab({ api, tabState, loadRegistered, logEvent, setHin
         logEvent("INFO", `close click hwnd=${hwnd} action=${options.closeAction} proc=${tab ? tab.process : "?"}`);
         // Before anything else, so that no follow takes hold of the window while it goes.
         if (hwnd === state.activeHwnd) clearSelection(state);
-        const minimizes = options.closeAction === "minimize";
-        // A minimised window stays listed, so its tab keeps its place; a closing one goes at once.
-        if (!minimizes) {
-            state.tabs.delete(hwnd);
-            state.tabOrder = state.tabOrder.filter((handle) => handle !== hwnd);
-        }
+        state.tabs.delete(hwnd);
+        state.tabOrder = state.tabOrder.filter((handle) => handle !== hwnd);
         render();
-        const command = minimizes ? "minimize_window" : "close_window";
+        const command = options.closeAction === "minimize" ? "minimize_window" : "close_window";
         try {
             await api.invoke(command, { hwnd });
         } catch (error) {

@@ -246,15 +246,19 @@ test("after two quick clicks the selected tab is the window on top below the bar
   }
 });
 
-test("a tab whose close mark minimises keeps its place in the strip", async () => {
+test("a tab whose close mark minimises comes back at the end and stays while its window is minimised", async () => {
   const order = await tabOrder();
   assert.ok(order.includes(eyes));
   await clickOn(`${tabOf(eyes)} .tclose`);
   await until(() => /window state: Iconic/.test(clients.tool("xprop", ["-id", String(eyes), "WM_STATE"])), "the window minimised");
-  assert.deepEqual(await tabOrder(), order);
-  const polls = (await commands()).answered.list_windows ?? 0;
-  await until(async () => ((await commands()).answered.list_windows ?? 0) >= polls + 2, "two polls later");
-  assert.deepEqual(await tabOrder(), order);
+  const back = [...order.filter((hwnd) => hwnd !== eyes), eyes];
+  await until(async () => JSON.stringify(await tabOrder()) === JSON.stringify(back), "the tab back at the end");
+  // no later poll misses the minimised window
+  for (let round = 0; round < 2; round++) {
+    const polls = (await commands()).answered.list_windows ?? 0;
+    await until(async () => ((await commands()).answered.list_windows ?? 0) > polls, "the next poll");
+    assert.deepEqual(await tabOrder(), back);
+  }
   assert.equal(await tabClass(eyes), "tab");
 });
 

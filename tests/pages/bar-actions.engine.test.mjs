@@ -337,20 +337,15 @@ test("the close mark of the attached tab clears the selection before the close r
             [CODE.hwnd, "tab"],
         ]);
 
-        // a program registered to minimise is minimised; its window stays listed and its tab in its place
-        await bar.page.click(tab(PAD.hwnd));
-        await bar.waitFor((selector) => document.querySelector(selector).className === "tab active", tab(PAD.hwnd));
+        // a program registered to minimise is minimised; its still listed window comes back at the end
         await bar.page.hover(tab(PAD.hwnd));
         await bar.page.click(`${tab(PAD.hwnd)} .tclose`);
         await bar.waitForCalls("minimize_window", 1);
         assert.deepEqual(await bar.callsOf("minimize_window"), [{ hwnd: PAD.hwnd }]);
-        assert.deepEqual((await bar.tabs()).map((t) => [t.hwnd, t.className]), [
-            [PAD.hwnd, "tab"],
-            [CODE.hwnd, "tab"],
-        ]);
+        assert.deepEqual((await bar.tabs()).map((t) => t.hwnd), [CODE.hwnd]);
         assert.ok((await bar.logLines()).includes("INFO [main] close click hwnd=10 action=minimize proc=notepad.exe"));
         await bar.nextPoll();
-        assert.deepEqual((await bar.tabs()).map((t) => t.hwnd), [PAD.hwnd, CODE.hwnd]);
+        assert.deepEqual((await bar.tabs()).map((t) => t.hwnd), [CODE.hwnd, PAD.hwnd]);
     });
 });
 
