@@ -5,13 +5,6 @@ import { isAccessDenied } from "./access-denied.js";
 import { HINT } from "./hint-line.js";
 import { progOptionsFor } from "./program-options.js";
 
-// Answers can arrive out of order, and the newest click wins. Each click is numbered; an attach that
-// succeeds counts unless a later click has already attached its window. A refused or failed attach
-// changes nothing, so an earlier click's success that lands after it still counts.
-export function attachAnswerAccepted(state, ticket) {
-    return ticket.click > state.attachedClick;
-}
-
 // A failure is shown only for the newest click: an older one's failure would speak over it.
 export function attachFailureShown(state, ticket) {
     return ticket.click === state.clickCount;
@@ -39,8 +32,9 @@ export function createAttach({ api, tabState, loadRegistered, logEvent, setHint,
             }
             return;
         }
-        if (!attachAnswerAccepted(state, ticket)) return;
-        state.attachedClick = ticket.click;
+        // Answers can arrive out of order. The last success to arrive selects its tab: its placement
+        // finished last, so its window is the one on top below the bar. A failure changes nothing.
+        state.attachment += 1;
         state.lastRect = rect;
         state.activeHwnd = hwnd;
         state.attached = true;

@@ -12,9 +12,9 @@ export function createTabState() {
         lastRect: null,
         activeSizeMode: DEFAULT_OPTIONS.sizeMode,
         activeAlign: DEFAULT_OPTIONS.align,
-        // each click is numbered; `attachedClick` is the click whose attach is in effect
+        // each click is numbered; each successful attach answer starts a new attachment
         clickCount: 0,
-        attachedClick: 0,
+        attachment: 0,
     };
 }
 

@@ -6,6 +6,17 @@ import { emptyHint } from "./tab-list.js";
 const CLOSE_MARK_TOOLTIP = "이 프로그램 닫기";
 const CLOSE_MARK_TEXT = "✕";
 
+// A wheel notch scrolls 100 pixels on Windows, where the event's `deltaY` says so. WebKitGTK scales a
+// notch's `deltaY` by the height of the view (about 10 pixels in the bar); there the strip scrolls by the
+// notches the event counts in `wheelDeltaY`, 120 to a notch, at Windows' 100 pixels each.
+export const NOTCH_SCROLL_PX = 100;
+const WHEEL_DELTA_PER_NOTCH = 120;
+
+export function wheelScroll({ deltaY, wheelDeltaY = 0 }) {
+    const byNotches = (Math.abs(wheelDeltaY) / WHEEL_DELTA_PER_NOTCH) * NOTCH_SCROLL_PX;
+    return Math.sign(deltaY) * Math.max(Math.abs(deltaY), byNotches);
+}
+
 export function tabClassName(hwnd, activeHwnd, attached) {
     if (hwnd !== activeHwnd) return "tab";
     return attached ? "tab active" : "tab active detached";
@@ -97,7 +108,7 @@ export function createTabStrip({ doc, strip, tabState, getMode, setHint, clickLo
 
     function onStripWheel(event) {
         if (event.deltaY === 0) return;
-        strip.scrollLeft += event.deltaY;
+        strip.scrollLeft += wheelScroll(event);
         event.preventDefault();
     }
 

@@ -121,25 +121,59 @@ test("a window moved by 6 pixels stays attached, by 7 it turns detached and stop
     });
 });
 
-test("out-of-order attach answers: the newest click wins", async () => {
-    await withBar(barWith([PAD, CODE], { attach_below: { defer: true } }), async (bar) => {
-        await bar.page.click(tab(PAD.hwnd));
-        await bar.page.click(tab(CODE.hwnd));
-        await bar.waitFor(() => window.__standIn.pendingCount("attach_below") === 2);
+test("out-of-order attach answers: the last success to arrive selects its tab", async () => {
+    // the answer of the placement that ended last arrives last: its window is the one on top
+    for (const [order, last] of [[[1, 0], PAD], [[0, 1], CODE]]) {
+        await withBar(barWith([PAD, CODE], { attach_below: { defer: true } }), async (bar) => {
+            await bar.page.click(tab(PAD.hwnd));
+            await bar.page.click(tab(CODE.hwnd));
+            await bar.waitFor(() => window.__standIn.pendingCount("attach_below") === 2);
 
-        // the newer click's answer arrives first, the older one last
-        await bar.evaluate(([rect]) => window.__standIn.resolve("attach_below", 1, rect), [PLACED]);
-        await bar.settle();
-        await bar.evaluate(([rect]) => window.__standIn.resolve("attach_below", 0, { ...rect, x: 500 }), [PLACED]);
-        await bar.settle();
-        assert.equal(await classOf(bar, CODE.hwnd), "tab active");
-        assert.equal(await classOf(bar, PAD.hwnd), "tab");
+            for (const [step, index] of order.entries()) {
+                // the first answer leaves one call pending, which is then the only one
+                const pending = step === 0 ? index : 0;
+                await bar.evaluate(([at, rect]) => window.__standIn.resolve("attach_below", at, rect), [pending, PLACED]);
+                await bar.settle();
+                assert.equal(await classOf(bar, [PAD, CODE][index].hwnd), "tab active", `answer ${index}`);
+            }
+            const other = last === PAD ? CODE : PAD;
+            assert.equal(await classOf(bar, last.hwnd), "tab active");
+            assert.equal(await classOf(bar, other.hwnd), "tab");
 
-        await bar.evaluate(() => window.__standIn.emit("window:moved", { x: 1, y: 1 }));
-        await bar.page.clock.runFor(24);
-        await bar.waitForCalls("follow_below", 1);
-        assert.deepEqual(await bar.callsOf("follow_below"), [{ target: CODE.hwnd, sizeMode: "fill", align: "left" }]);
-    });
+            await bar.evaluate(() => window.__standIn.emit("window:moved", { x: 1, y: 1 }));
+            await bar.page.clock.runFor(24);
+            await bar.waitForCalls("follow_below", 1);
+            assert.deepEqual((await bar.callsOf("follow_below")).map((args) => args.target), [last.hwnd]);
+        });
+    }
+});
+
+test("a detachment check whose rectangle was read while a follow ran does not judge the window", async () => {
+    const followed = { ...PLACED, x: 300 };
+    // the follow's move has shown before the follow answers; or the follow runs while the check is asked
+    for (const checkFirst of [false, true]) {
+        const replies = { follow_below: { defer: true }, ...(checkFirst ? { get_window_rect: { defer: true } } : {}) };
+        await withBar(barWith([PAD], replies), async (bar) => {
+            await bar.page.click(tab(PAD.hwnd));
+            await bar.waitFor((selector) => document.querySelector(selector).classList.contains("active"), tab(PAD.hwnd));
+            if (checkFirst) {
+                await bar.nextPoll();
+                await bar.waitFor(() => window.__standIn.pendingCount("get_window_rect") === 1);
+            }
+            await bar.evaluate(() => window.__standIn.emit("window:moved", { x: 300, y: 0 }));
+            await bar.page.clock.runFor(24);
+            await bar.waitFor(() => window.__standIn.pendingCount("follow_below") === 1);
+            if (checkFirst) {
+                await bar.evaluate(() => window.__standIn.resolve("follow_below", 0, null));
+                await bar.evaluate(([rect]) => window.__standIn.resolve("get_window_rect", 0, rect), [followed]);
+                await bar.settle();
+            } else {
+                await bar.reply("get_window_rect", { value: followed });
+                await bar.nextPoll();
+            }
+            assert.equal(await classOf(bar, PAD.hwnd), "tab active", checkFirst ? "check first" : "follow first");
+        });
+    }
 });
 
 test("a late follow answer for a window the user has left does not detach the new one", async () => {

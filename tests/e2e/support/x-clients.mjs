@@ -18,23 +18,42 @@ export function xClients(env) {
     return window;
   }
 
-  // A window's outer rectangle on screen: its client area grown by the window manager's frame.
-  function outerRect(window) {
+  // An X window (a client, or any other by its id) as the server has it: where it lies on the root, its
+  // size, and whether it is shown.
+  function geometry(window) {
     const info = tool("xwininfo", ["-id", String(window)]);
     const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+    return {
+      x: number("Absolute upper-left X"),
+      y: number("Absolute upper-left Y"),
+      w: number("Width"),
+      h: number("Height"),
+      viewable: info.includes("Map State: IsViewable"),
+    };
+  }
+
+  // A window's outer rectangle on screen: its client area grown by the window manager's frame.
+  function outerRect(window) {
+    const area = geometry(window);
     const extents = tool("xprop", ["-id", String(window), "_NET_FRAME_EXTENTS"]).match(/(\d+), (\d+), (\d+), (\d+)/);
     const [left, right, top, bottom] = extents ? extents.slice(1).map(Number) : [0, 0, 0, 0];
-    return {
-      x: number("Absolute upper-left X") - left,
-      y: number("Absolute upper-left Y") - top,
-      w: number("Width") + left + right,
-      h: number("Height") + top + bottom,
-    };
+    return { x: area.x - left, y: area.y - top, w: area.w + left + right, h: area.h + top + bottom };
+  }
+
+  // The window manager's frame around a client: the child of the root that holds it.
+  function frameOf(window) {
+    let id = String(window);
+    for (;;) {
+      const tree = tool("xwininfo", ["-tree", "-id", id]);
+      const parent = tree.match(/Parent window id: (0x[0-9a-f]+)/)[1];
+      if (tree.includes(`Parent window id: ${parent} (the root window)`)) return id;
+      id = parent;
+    }
   }
 
   const stopAll = () => {
     for (const program of started) program.kill();
   };
 
-  return { tool, clientIds, start, outerRect, stopAll };
+  return { tool, clientIds, start, geometry, outerRect, frameOf, stopAll };
 }

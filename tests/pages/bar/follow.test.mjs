@@ -27,17 +27,17 @@ test("a window counts as moved only beyond 6 pixels on one of its four sides", (
 test("a follow or rectangle answer counts only for the window attached now, under the same attach", () => {
     const cases = [
         // state at the answer, ticket at the start, accepted
-        [{ attachedClick: 2, activeHwnd: 7, attached: true }, { target: 7, attachedClick: 2 }, true],
+        [{ attachment: 2, activeHwnd: 7, attached: true }, { target: 7, attachment: 2 }, true],
         // a click on another tab was refused or is still under way: nothing changed
-        [{ clickCount: 4, attachedClick: 2, activeHwnd: 7, attached: true }, { target: 7, attachedClick: 2 }, true],
+        [{ clickCount: 4, attachment: 2, activeHwnd: 7, attached: true }, { target: 7, attachment: 2 }, true],
         // the user clicked another tab meanwhile and that attach has landed
-        [{ attachedClick: 3, activeHwnd: 8, attached: true }, { target: 7, attachedClick: 2 }, false],
+        [{ attachment: 3, activeHwnd: 8, attached: true }, { target: 7, attachment: 2 }, false],
         // the same window was attached again meanwhile
-        [{ attachedClick: 3, activeHwnd: 7, attached: true }, { target: 7, attachedClick: 2 }, false],
+        [{ attachment: 3, activeHwnd: 7, attached: true }, { target: 7, attachment: 2 }, false],
         // the window turned detached meanwhile
-        [{ attachedClick: 2, activeHwnd: 7, attached: false }, { target: 7, attachedClick: 2 }, false],
+        [{ attachment: 2, activeHwnd: 7, attached: false }, { target: 7, attachment: 2 }, false],
         // the selection was cleared (window gone or closed)
-        [{ attachedClick: 2, activeHwnd: null, attached: false }, { target: 7, attachedClick: 2 }, false],
+        [{ attachment: 2, activeHwnd: null, attached: false }, { target: 7, attachment: 2 }, false],
     ];
     for (const [state, ticket, expected] of cases) {
         assert.equal(followAnswerAccepted(state, ticket), expected, JSON.stringify(state));

@@ -3,6 +3,7 @@
 #include "lib/errors/error_text.h"
 #include "lib/windows/frame_rect.h"
 #include "lib/windows/placement_geometry.h"
+#include "lib/windows/posted_move.h"
 #include "lib/windows/slide.h"
 #include "platform/win32_constants.h"
 
@@ -25,6 +26,45 @@ static_assert(kFollowFlags == 0x4014 && kAttachFlags == 0x10 && kSlideFrameFlags
 
 constexpr platform::Hwnd kInsertAtTop = platform::kHwndTop;
 
+// Where a kept-size target goes, from its width as read now.
+std::expected<Placement, std::string> kept_place(const WindowPlatform& platform, platform::Hwnd target,
+                                                 const BarFrame& frame, const FrameInsets& target_insets,
+                                                 Align align) {
+    const auto target_rect = platform.windows.get_window_rect(target);
+    if (!target_rect) return std::unexpected("failed to read target rect");
+    const FrameInsets width_insets = frame_rect(platform.windows, platform.dwm, target);
+    const auto position =
+        keep_position(frame, visible_width(*target_rect, width_insets), target_insets, align);
+    return Placement{position.x, position.y, 0, 0};
+}
+
+std::expected<void, std::string> move_and_await(const WindowPlatform& platform, platform::Hwnd target,
+                                                const Placement& final, std::uint32_t flags, SizeMode mode) {
+    std::optional<platform::Rect> before;
+    if (mode == SizeMode::fill) {
+        if (const auto current = platform.windows.get_window_rect(target)) before = *current;
+    }
+    const auto moved = platform.windows.set_window_pos(target, kInsertAtTop, final.x, final.y, final.width,
+                                                       final.height, flags);
+    if (!moved) return std::unexpected(errors::win32_error_text(platform.messages, moved.error()));
+    (void)await_posted_move(platform.windows, platform.clock, target, before, final, mode);
+    return {};
+}
+
+// The follow's move, and in keep mode one more when the target came out of it at another width: a window
+// placed while maximised leaves that state at a width of its own (on X11 it does).
+std::expected<void, std::string> follow_to(const WindowPlatform& platform, platform::Hwnd target,
+                                           const BarFrame& frame, const Placement& final, SizeMode mode,
+                                           Align align) {
+    if (mode == SizeMode::fill) return move_and_await(platform, target, final, kFollowFlags, mode);
+    const std::uint32_t flags = kFollowFlags | kSwpNoSize;
+    if (auto moved = move_and_await(platform, target, final, flags, mode); !moved) return moved;
+    const auto again =
+        kept_place(platform, target, frame, frame_rect(platform.windows, platform.dwm, target), align);
+    if (!again || *again == final) return {};
+    return move_and_await(platform, target, *again, flags, mode);
+}
+
 }  // namespace
 
 std::expected<void, std::string> place_below(const WindowPlatform& platform, platform::Hwnd target,
@@ -44,14 +84,12 @@ std::expected<void, std::string> place_below(const WindowPlatform& platform, pla
     const FrameInsets target_insets = frame_rect(windows, platform.dwm, target);
 
     const SizeMode mode = parse_size_mode(size_mode);
+    const Align alignment = parse_align(align);
     Placement final;
     if (mode == SizeMode::keep) {
-        const auto target_rect = windows.get_window_rect(target);
-        if (!target_rect) return std::unexpected("failed to read target rect");
-        const FrameInsets width_insets = frame_rect(windows, platform.dwm, target);
-        const auto position = keep_position(frame, visible_width(*target_rect, width_insets), target_insets,
-                                            parse_align(align));
-        final = {position.x, position.y, 0, 0};
+        const auto kept = kept_place(platform, target, frame, target_insets, alignment);
+        if (!kept) return std::unexpected(kept.error());
+        final = *kept;
     } else {
         const auto monitor = platform.monitors.monitor_from_point(fill_monitor_probe(frame),
                                                                   platform::kMonitorDefaultToNearest);
@@ -61,12 +99,7 @@ std::expected<void, std::string> place_below(const WindowPlatform& platform, pla
     }
     const std::uint32_t size_flag = mode == SizeMode::keep ? kSwpNoSize : 0;
 
-    if (!attach) {
-        const auto moved = windows.set_window_pos(target, kInsertAtTop, final.x, final.y, final.width,
-                                                  final.height, kFollowFlags | size_flag);
-        if (!moved) return std::unexpected(errors::win32_error_text(platform.messages, moved.error()));
-        return {};
-    }
+    if (!attach) return follow_to(platform, target, frame, final, mode, alignment);
 
     if (const auto current = windows.get_window_rect(target); current && needs_slide(*current, final, mode)) {
         run_slide(platform.clock, *current, {final.x, final.y}, [&](platform::Point position) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/linux/x11_frame.h"
 #include "platform/linux/x11_properties.h"
 #include "platform/linux/x11_wait.h"
 #include "platform/utf.h"
@@ -426,6 +427,7 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
                     {kSourcePager, XCB_CURRENT_TIME, clients.active_window().value_or(XCB_NONE), 0, 0},
                     [](const ClientFacts& now) { return !is_iconic(now); });
                 if (!shown) return false;
+                if (wait) await_frame_around(clients, *window, kStateSettleLimit);
             }
             // A restored window has its own size: one that was maximised, then minimised, comes back
             // ready to be placed, as Windows places it after a restore.

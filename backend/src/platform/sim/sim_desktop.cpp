@@ -45,6 +45,11 @@ void SimDesktop::on_set_window_pos(std::function<void(const SetWindowPosCall&)> 
     set_window_pos_hook_ = std::move(hook);
 }
 
+void SimDesktop::post_moves_late(Hwnd hwnd, std::chrono::nanoseconds delay, ClockApi& clock) {
+    const std::lock_guard lock(mutex_);
+    late_moves_[hwnd] = {delay, &clock, {}};
+}
+
 void SimDesktop::fail_enumeration_after(std::size_t visited, OsError error) {
     const std::lock_guard lock(mutex_);
     enumeration_fault_ = {visited, error};
@@ -59,18 +64,21 @@ void SimDesktop::forget(Hwnd hwnd) {
     windows_.erase(hwnd);
     std::erase(z_order_, hwnd);
     app_bars_.erase(hwnd);
+    late_moves_.erase(hwnd);
     if (foreground_ == hwnd) foreground_ = 0;
 }
 
-std::optional<SimWindow> SimDesktop::window(Hwnd hwnd) const {
+std::optional<SimWindow> SimDesktop::window(Hwnd hwnd) {
     const std::lock_guard lock(mutex_);
+    apply_due_moves();
     const auto* found = find(hwnd);
     if (found == nullptr) return std::nullopt;
     return found->spec;
 }
 
-std::vector<Hwnd> SimDesktop::z_order() const {
+std::vector<Hwnd> SimDesktop::z_order() {
     const std::lock_guard lock(mutex_);
+    apply_due_moves();
     return z_order_;
 }
 
@@ -112,6 +120,29 @@ Rect SimDesktop::reported_rect(const WindowState& window) const {
                 kMinimizedPosition + kMinimizedHeight};
     }
     return window.spec.rect;
+}
+
+void SimDesktop::apply_move(WindowState& window, const SetWindowPosCall& call) {
+    Rect& rect = window.spec.rect;
+    const std::int32_t width = (call.flags & kSwpNoSize) != 0 ? rect.right - rect.left : call.cx;
+    const std::int32_t height = (call.flags & kSwpNoSize) != 0 ? rect.bottom - rect.top : call.cy;
+    const std::int32_t left = (call.flags & kSwpNoMove) != 0 ? rect.left : call.x;
+    const std::int32_t top = (call.flags & kSwpNoMove) != 0 ? rect.top : call.y;
+    rect = {left, top, left + width, top + height};
+    if ((call.flags & kSwpNoZOrder) == 0) raise(call.hwnd, call.insert_after);
+    if ((call.flags & kSwpNoActivate) == 0) foreground_ = call.hwnd;
+}
+
+void SimDesktop::apply_due_moves() {
+    for (auto& [hwnd, late] : late_moves_) {
+        if (late.pending.empty()) continue;
+        const auto now = late.clock->monotonic_now();
+        auto& pending = late.pending;
+        while (!pending.empty() && pending.front().due <= now) {
+            if (auto* window = find(hwnd)) apply_move(*window, pending.front().call);
+            pending.erase(pending.begin());
+        }
+    }
 }
 
 void SimDesktop::raise(Hwnd hwnd, Hwnd insert_after) {
@@ -206,6 +237,7 @@ std::int64_t SimDesktop::set_window_long_ptr(Hwnd hwnd, std::int32_t index, std:
 
 OsResult<Rect> SimDesktop::get_window_rect(Hwnd hwnd) {
     const std::lock_guard lock(mutex_);
+    apply_due_moves();
     const auto* window = find(hwnd);
     if (window == nullptr) return std::unexpected(OsError{kErrorInvalidWindowHandle});
     if (auto error = fault("get_window_rect", hwnd)) return std::unexpected(*error);
@@ -222,14 +254,13 @@ OsResult<void> SimDesktop::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
         if (window == nullptr) return std::unexpected(OsError{kErrorInvalidWindowHandle});
         if (auto error = fault("set_window_pos", hwnd)) return std::unexpected(*error);
         set_window_pos_calls_.push_back(call);
-        Rect& rect = window->spec.rect;
-        const std::int32_t width = (flags & kSwpNoSize) != 0 ? rect.right - rect.left : cx;
-        const std::int32_t height = (flags & kSwpNoSize) != 0 ? rect.bottom - rect.top : cy;
-        const std::int32_t left = (flags & kSwpNoMove) != 0 ? rect.left : x;
-        const std::int32_t top = (flags & kSwpNoMove) != 0 ? rect.top : y;
-        rect = {left, top, left + width, top + height};
-        if ((flags & kSwpNoZOrder) == 0) raise(hwnd, insert_after);
-        if ((flags & kSwpNoActivate) == 0) foreground_ = hwnd;
+        apply_due_moves();
+        const auto late = late_moves_.find(hwnd);
+        if ((flags & kSwpAsyncWindowPos) != 0 && late != late_moves_.end()) {
+            late->second.pending.push_back({late->second.clock->monotonic_now() + late->second.delay, call});
+        } else {
+            apply_move(*window, call);
+        }
         hook = set_window_pos_hook_;
     }
     if (hook) hook(call);
@@ -238,6 +269,7 @@ OsResult<void> SimDesktop::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
 
 bool SimDesktop::show_window(Hwnd hwnd, std::int32_t command) {
     const std::lock_guard lock(mutex_);
+    apply_due_moves();
     auto* window = find(hwnd);
     if (window == nullptr) return false;
     SimWindow& spec = window->spec;
@@ -303,6 +335,7 @@ OsResult<std::uint32_t> SimDesktop::dwm_get_window_attribute_cloaked(Hwnd hwnd) 
 
 OsResult<Rect> SimDesktop::dwm_get_window_attribute_extended_frame_bounds(Hwnd hwnd) {
     const std::lock_guard lock(mutex_);
+    apply_due_moves();
     const auto* window = find(hwnd);
     if (window == nullptr) return std::unexpected(OsError{kEHandleHresult});
     if (window->spec.dwm_unavailable) return std::unexpected(OsError{kEnotimplHresult});

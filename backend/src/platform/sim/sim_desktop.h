@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/desktop.h"
 
 // A simulated desktop: top-level windows in z-order, monitors with work areas and DPI, the appbar
@@ -92,13 +94,18 @@ public:
     void fail(std::string_view call, std::int64_t handle, OsError error, int successes_first = 0);
     // Called with every SetWindowPos the desktop accepts, after it took effect (say, to let time pass).
     void on_set_window_pos(std::function<void(const SetWindowPosCall&)> hook);
+    // From now on a posted move (SWP_ASYNCWINDOWPOS) of `hwnd` takes effect `delay` after it was posted, as
+    // `clock` counts, as a window whose thread is busy gets to it; a window that never does has a delay
+    // longer than anyone waits. Until then the window is where it was.
+    void post_moves_late(Hwnd hwnd, std::chrono::nanoseconds delay, ClockApi& clock);
     // Stops EnumWindows with `error` after it has visited `visited` windows.
     void fail_enumeration_after(std::size_t visited, OsError error);
     // The window goes; the shell drops its appbar registration, as it does for a window that is gone.
     void destroy_window(Hwnd hwnd);
 
-    std::optional<SimWindow> window(Hwnd hwnd) const;
-    std::vector<Hwnd> z_order() const;  // topmost first
+    // What the desktop shows now: the posted moves whose time has come have taken effect.
+    std::optional<SimWindow> window(Hwnd hwnd);
+    std::vector<Hwnd> z_order();  // topmost first
     Rect work_area(Hmonitor monitor) const;
     Hwnd foreground() const;
     std::vector<SetWindowPosCall> set_window_pos_calls() const;
@@ -170,6 +177,15 @@ private:
         std::uint32_t edge = 0;
         std::optional<Rect> rect;  // set by ABM_SETPOS
     };
+    struct PostedMove {
+        std::chrono::steady_clock::time_point due;
+        SetWindowPosCall call;
+    };
+    struct LateMoves {
+        std::chrono::nanoseconds delay{};
+        ClockApi* clock = nullptr;
+        std::vector<PostedMove> pending;  // in the order they were posted
+    };
     struct Fault {
         std::string call;
         std::int64_t handle = 0;
@@ -186,6 +202,9 @@ private:
     const MonitorState* monitor_by_handle(Hmonitor monitor) const;
     Rect current_work_area(const MonitorState& monitor) const;
     void raise(Hwnd hwnd, Hwnd insert_after);
+    void apply_move(WindowState& window, const SetWindowPosCall& call);
+    // Carries out the posted moves whose time has come.
+    void apply_due_moves();
     void forget(Hwnd hwnd);
     std::int64_t own_procedure(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam);
     std::int64_t dispatch(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam);
@@ -200,6 +219,7 @@ private:
     std::vector<Fault> faults_;
     std::optional<std::pair<std::size_t, OsError>> enumeration_fault_;
     std::function<void(const SetWindowPosCall&)> set_window_pos_hook_;
+    std::map<Hwnd, LateMoves> late_moves_;
     std::vector<SetWindowPosCall> set_window_pos_calls_;
     std::vector<WindowMessage> posted_;
     std::vector<AppBarCall> app_bar_calls_;

@@ -22,6 +22,7 @@
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/scoped_environment.h"
 #include "shell/gtk/status_tray_icon.h"
+#include "shell/gtk/toggle_maximize.h"
 #include "shell/gtk/web_window.h"
 #include "shell/linux/xdg_autostart.h"
 #include "shell/window_label.h"
@@ -517,12 +518,7 @@ ShellResult<void> GtkShell::minimize(const std::string& label) {
 ShellResult<void> GtkShell::toggle_maximize(const std::string& label) {
     auto w = find(label);
     if (!w) return std::unexpected(w.error());
-    auto* window = GTK_WINDOW((*w)->window);
-    if (gtk_window_is_maximized(window)) {
-        gtk_window_unmaximize(window);
-    } else {
-        gtk_window_maximize(window);
-    }
+    toggle_maximized(GTK_WINDOW((*w)->window));
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/windows/posted_move.h"
 #include "support/sim_window_platform.h"
 
 namespace nivolet::windows {
@@ -68,6 +69,97 @@ TEST_F(PlacementTest, FollowMovesOnceWithoutRaisingOrActivating) {
         EXPECT_EQ(rect.left, c.move.x);
         EXPECT_EQ(fresh.desktop.foreground(), 0);
         EXPECT_EQ(fresh.desktop.z_order(), (std::vector{b, t}));
+    }
+}
+
+TEST_F(PlacementTest, AFollowAnswersWhereTheTargetIsOnceItsPostedMoveHasTakenEffect) {
+    const platform::Rect before{500, 300, 1300, 900};
+    const struct {
+        const char* size_mode;
+        std::chrono::milliseconds late;
+        platform::Rect answered;
+    } cases[] = {
+        {"fill", std::chrono::milliseconds(0), {93, 34, 93 + 914, 34 + 1013}},
+        {"fill", std::chrono::milliseconds(13), {93, 34, 93 + 914, 34 + 1013}},
+        {"keep", std::chrono::milliseconds(40), {93, 34, 93 + 800, 34 + 600}},
+        {"fill", kPostedMoveLimit - kPostedMoveCheckEvery, {93, 34, 93 + 914, 34 + 1013}},
+        // a hung window: the bound ends the wait, and the answer is where the window still is
+        {"fill", std::chrono::hours(1), before},
+        {"keep", std::chrono::hours(1), before},
+    };
+    for (const auto& c : cases) {
+        testing::SimWindowPlatform fresh;
+        fresh.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
+        const auto b = fresh.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}});
+        const auto t = fresh.desktop.add_window({.title = u"t", .rect = before, .frame = {7, 0, 7, 7}});
+        fresh.desktop.post_moves_late(t, c.late, fresh.clock);
+        const auto started = fresh.clock.monotonic_now();
+
+        const auto answer = follow_below_blocking(fresh.platform(), t, b, c.size_mode, "left");
+        ASSERT_TRUE(answer) << answer.error();
+        const auto waited = fresh.clock.monotonic_now() - started;
+        EXPECT_EQ(*answer, window_rect_of(c.answered)) << c.size_mode << " " << c.late.count();
+        EXPECT_GE(waited, std::min<std::chrono::nanoseconds>(c.late, kPostedMoveLimit));
+        EXPECT_LT(waited,
+                  std::min<std::chrono::nanoseconds>(c.late, kPostedMoveLimit) + kPostedMoveCheckEvery)
+            << c.size_mode << " " << c.late.count();
+        EXPECT_EQ(fresh.desktop.set_window_pos_calls().size(), 1u);
+    }
+}
+
+TEST_F(PlacementTest, AFilledWindowCountsAsPlacedOnceItsSizeShowsTheMoveToo) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        bool corner_first;  // the corner moves at once, the size when the window gets to it
+        bool rounds;        // sized in character cells: the asked size less what fills no cell
+        platform::Rect before;
+        WindowRect answered;
+        std::chrono::nanoseconds waited;
+    } cases[] = {
+        {"the corner before the size",
+         true,
+         false,
+         {500, 300, 1300, 900},
+         {93, 34, 914, 1013},
+         milliseconds(30)},
+        {"a rounded size", false, true, {500, 300, 1300, 900}, {93, 34, 910, 1004}, milliseconds(30)},
+        // already at the size it rounds the asked one to: nothing but the bound tells the move has shown
+        {"a rounded size it has already",
+         false,
+         true,
+         {500, 300, 1410, 1304},
+         {93, 34, 910, 1004},
+         kPostedMoveLimit},
+    };
+    for (const auto& c : cases) {
+        testing::SimWindowPlatform fresh;
+        fresh.desktop.add_monitor({{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96});
+        const auto b = fresh.desktop.add_window({.title = u"bar", .rect = {100, 0, 1000, 36}});
+        const auto t = fresh.desktop.add_window({.title = u"t", .rect = c.before, .frame = {7, 0, 7, 7}});
+        fresh.desktop.post_moves_late(t, milliseconds(30), fresh.clock);
+        fresh.desktop.on_set_window_pos([&](const SetWindowPosCall& call) {
+            if ((call.flags & (platform::kSwpAsyncWindowPos | platform::kSwpNoMove)) !=
+                platform::kSwpAsyncWindowPos)
+                return;
+            if (c.corner_first) {
+                (void)fresh.desktop.set_window_pos(
+                    call.hwnd, 0, call.x, call.y, 0, 0,
+                    platform::kSwpNoSize | platform::kSwpNoZOrder | platform::kSwpNoActivate);
+            }
+            if (c.rounds) {
+                (void)fresh.desktop.set_window_pos(call.hwnd, 0, 0, 0, call.cx - 4, call.cy - 9,
+                                                   platform::kSwpAsyncWindowPos | platform::kSwpNoMove |
+                                                       platform::kSwpNoZOrder | platform::kSwpNoActivate);
+            }
+        });
+        const auto started = fresh.clock.monotonic_now();
+        const auto answer = follow_below_blocking(fresh.platform(), t, b, "fill", "left");
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(*answer, c.answered) << c.name;
+        const auto waited = fresh.clock.monotonic_now() - started;
+        EXPECT_GE(waited, c.waited) << c.name;
+        EXPECT_LT(waited, c.waited + kPostedMoveCheckEvery) << c.name;
     }
 }
 

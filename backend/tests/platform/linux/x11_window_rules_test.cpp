@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -59,14 +61,152 @@ private:
     bool open_ = false;
 };
 
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// The binding's windows, with a record of every move asked of them and when it was asked.
+class RecordingWindows final : public WindowApi {
+public:
+    struct Move {
+        Rect rect;
+        SteadyTime asked;
+    };
+
+    explicit RecordingWindows(WindowApi& inner) : inner_(inner) {}
+
+    std::vector<Move> moves_of(Hwnd hwnd) {
+        std::lock_guard lock(mutex_);
+        std::vector<Move> found;
+        for (const auto& [window, move] : moves_) {
+            if (window == hwnd) found.push_back(move);
+        }
+        return found;
+    }
+
+    OsResult<void> enum_windows(const std::function<bool(Hwnd)>& visit) override {
+        return inner_.enum_windows(visit);
+    }
+    bool is_window_visible(Hwnd hwnd) override { return inner_.is_window_visible(hwnd); }
+    bool is_window(Hwnd hwnd) override { return inner_.is_window(hwnd); }
+    bool is_zoomed(Hwnd hwnd) override { return inner_.is_zoomed(hwnd); }
+    std::int32_t get_window_text_length(Hwnd hwnd) override { return inner_.get_window_text_length(hwnd); }
+    std::string get_window_text(Hwnd hwnd, std::int32_t capacity) override {
+        return inner_.get_window_text(hwnd, capacity);
+    }
+    std::string get_class_name(Hwnd hwnd, std::int32_t capacity) override {
+        return inner_.get_class_name(hwnd, capacity);
+    }
+    std::uint32_t get_window_thread_process_id(Hwnd hwnd) override {
+        return inner_.get_window_thread_process_id(hwnd);
+    }
+    std::int64_t get_window_long_ptr(Hwnd hwnd, std::int32_t index) override {
+        return inner_.get_window_long_ptr(hwnd, index);
+    }
+    std::int64_t set_window_long_ptr(Hwnd hwnd, std::int32_t index, std::int64_t value) override {
+        return inner_.set_window_long_ptr(hwnd, index, value);
+    }
+    OsResult<Rect> get_window_rect(Hwnd hwnd) override { return inner_.get_window_rect(hwnd); }
+    OsResult<void> set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int32_t x, std::int32_t y,
+                                  std::int32_t cx, std::int32_t cy, std::uint32_t flags) override {
+        {
+            std::lock_guard lock(mutex_);
+            moves_.emplace_back(hwnd, Move{Rect{x, y, x + cx, y + cy}, std::chrono::steady_clock::now()});
+        }
+        return inner_.set_window_pos(hwnd, insert_after, x, y, cx, cy, flags);
+    }
+    bool show_window(Hwnd hwnd, std::int32_t command) override { return inner_.show_window(hwnd, command); }
+    bool show_window_async(Hwnd hwnd, std::int32_t command) override {
+        return inner_.show_window_async(hwnd, command);
+    }
+    OsResult<void> post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,
+                                std::int64_t lparam) override {
+        return inner_.post_message(hwnd, message, wparam, lparam);
+    }
+    bool set_foreground_window(Hwnd hwnd) override { return inner_.set_foreground_window(hwnd); }
+    OsResult<Point> get_cursor_pos() override { return inner_.get_cursor_pos(); }
+    std::uint32_t get_dpi_for_window(Hwnd hwnd) override { return inner_.get_dpi_for_window(hwnd); }
+
+private:
+    WindowApi& inner_;
+    std::mutex mutex_;
+    std::vector<std::pair<Hwnd, Move>> moves_;
+};
+
+// What the screen shows of a window while it runs: the window manager's frame around it (the child of the
+// root that holds it) as read on a connection of its own, about every millisecond.
+class FrameSampler {
+public:
+    struct Sample {
+        SteadyTime at;
+        Rect frame;
+        bool viewable = false;
+    };
+
+    FrameSampler(const std::string& display, xcb_window_t window)
+        : connection_(xcb_connect(display.c_str(), nullptr)), frame_(top_level(window)) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                sample();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~FrameSampler() {
+        stop();
+        xcb_disconnect(connection_);
+    }
+    FrameSampler(const FrameSampler&) = delete;
+    FrameSampler& operator=(const FrameSampler&) = delete;
+
+    // The samples taken so far; no more are taken.
+    std::vector<Sample> stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return samples_;
+    }
+
+private:
+    xcb_window_t top_level(xcb_window_t window) {
+        for (;;) {
+            auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            if (tree == nullptr) return window;
+            const bool top = tree->parent == tree->root;
+            const auto parent = tree->parent;
+            std::free(tree);
+            if (top) return window;
+            window = parent;
+        }
+    }
+    void sample() {
+        const auto geometry_cookie = xcb_get_geometry(connection_, frame_);
+        const auto attributes_cookie = xcb_get_window_attributes(connection_, frame_);
+        auto* geometry = xcb_get_geometry_reply(connection_, geometry_cookie, nullptr);
+        auto* attributes = xcb_get_window_attributes_reply(connection_, attributes_cookie, nullptr);
+        if (geometry != nullptr && attributes != nullptr) {
+            samples_.push_back(
+                {std::chrono::steady_clock::now(),
+                 {geometry->x, geometry->y, geometry->x + geometry->width, geometry->y + geometry->height},
+                 attributes->map_state == XCB_MAP_STATE_VIEWABLE});
+        }
+        std::free(geometry);
+        std::free(attributes);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t frame_;
+    std::atomic<bool> stop_ = false;
+    std::vector<Sample> samples_;
+    std::thread thread_;
+};
+
 class X11WindowRulesTest : public ::testing::Test, protected nivolet::testing::LogFixture {
 protected:
     ~X11WindowRulesTest() override {
         gate.open();
         for (auto& thread : threads) thread.join();
     }
-    windows::WindowPlatform platform() {
-        return {binding->windows(),
+    windows::WindowPlatform platform() { return platform_with(binding->windows()); }
+    windows::WindowPlatform platform_with(WindowApi& windows) {
+        return {windows,
                 binding->dwm(),
                 binding->monitors(),
                 binding->appbar(),
@@ -155,6 +295,87 @@ TEST_F(X11WindowRulesTest, AttachAndFollowLeaveTheTargetBelowTheBar) {
         const auto now = rect_of(target);
         return now.left == left && now.top == moved.top + 34 && now.right - now.left == width;
     }));
+}
+
+TEST_F(X11WindowRulesTest, AFollowAnswersWhereTheWindowIsOnceTheWindowManagerHasMovedIt) {
+    const auto bar = desktop.start_client({"--title", "bar", "--geometry", "900x36+100+0", "--undecorated"});
+    const auto target = desktop.start_client({"--title", "target", "--geometry", "400x300+500+500"});
+    ASSERT_TRUE(windows::attach_below_blocking(platform(), target, bar, "fill", "left"));
+    struct Case {
+        std::string size_mode;
+        Point bar_at;
+    };
+    const std::vector<Case> cases{{"fill", {300, 200}}, {"fill", {60, 380}}, {"keep", {250, 100}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size_mode);
+        ASSERT_TRUE(binding->windows().set_window_pos(bar, 0, c.bar_at.x, c.bar_at.y, 0, 0,
+                                                      kSwpNoSize | kSwpNoZOrder | kSwpNoActivate));
+        const auto b = rect_of(bar);
+        const auto before = rect_of(target);
+        const bool fill = c.size_mode == "fill";
+        const Rect expected{b.left, b.top + 34, fill ? b.right : b.left + (before.right - before.left),
+                            fill ? 1024 : b.top + 34 + (before.bottom - before.top)};
+
+        const auto answer = windows::follow_below_blocking(platform(), target, bar, c.size_mode, "left");
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(Rect(answer->x, answer->y, answer->x + answer->w, answer->y + answer->h), expected);
+        EXPECT_EQ(rect_of(target), expected);
+    }
+}
+
+TEST_F(X11WindowRulesTest, AKeptFollowOfAMaximisedWindowAlignsItAtItsOwnWidth) {
+    const auto bar = desktop.start_client({"--title", "bar", "--geometry", "900x36+100+0", "--undecorated"});
+    for (const std::string align : {"center", "right"}) {
+        SCOPED_TRACE(align);
+        const auto target =
+            desktop.start_client({"--title", "target", "--geometry", "300x200+500+500", "--maximized"});
+        ASSERT_TRUE(desktop.wait_until([&] { return zoomed(target); }));
+
+        ASSERT_TRUE(windows::follow_below_blocking(platform(), target, bar, "keep", align));
+        const auto placed = rect_of(target);
+        const auto width = placed.right - placed.left;
+        const auto frame = desktop.items(target, "_NET_FRAME_EXTENTS");
+        ASSERT_EQ(frame.size(), 4u);
+        EXPECT_EQ(width, 300 + static_cast<std::int32_t>(frame[0] + frame[1]));
+        EXPECT_FALSE(zoomed(target));
+        const std::int32_t left = align == "center" ? 100 + (900 - width) / 2 : 1000 - width;
+        EXPECT_EQ(placed.left, left);
+        EXPECT_EQ(placed.top, 34);
+    }
+}
+
+TEST_F(X11WindowRulesTest, ARestoredWindowSlidesFromWhereItWasOnceTheWindowManagerHasRestoredIt) {
+    const auto bar = desktop.start_client({"--title", "bar", "--geometry", "900x36+100+0", "--undecorated"});
+    const auto target = desktop.start_client({"--title", "target", "--geometry", "400x300+600+500"});
+    const auto where = rect_of(target);
+    binding->windows().show_window(target, kSwMinimize);
+    ASSERT_TRUE(desktop.wait_until([&] { return wm_state(target) == 3u; }));
+
+    RecordingWindows recording(binding->windows());
+    FrameSampler shown(desktop.display_name(), target);
+    const auto attached =
+        windows::attach_below_blocking(platform_with(recording), target, bar, "fill", "left");
+    const auto samples = shown.stop();
+    ASSERT_TRUE(attached) << attached.error();
+    const auto moves = recording.moves_of(target);
+    ASSERT_GE(moves.size(), 2u) << "the window slid";
+    // The slide starts where the window was before it went.
+    EXPECT_LE(std::abs(moves.front().rect.left - where.left), 3);
+    EXPECT_LE(std::abs(moves.front().rect.top - where.top), 3);
+    // From the slide's first frame on, the screen shows the whole window, on the monitor: the window
+    // manager has ended drawing it on its way back from where it keeps icons.
+    const Rect monitor{0, 0, 1280, 1024};
+    for (const auto& sample : samples) {
+        if (sample.at < moves.front().asked) continue;
+        const auto& frame = sample.frame;
+        EXPECT_TRUE(sample.viewable);
+        EXPECT_GE(frame.bottom - frame.top, where.bottom - where.top)
+            << "a part of the frame at " << frame.left << "," << frame.top;
+        EXPECT_TRUE(frame.left >= monitor.left && frame.top >= monitor.top && frame.right <= monitor.right &&
+                    frame.bottom <= monitor.bottom)
+            << frame.left << "," << frame.top << " - " << frame.right << "," << frame.bottom;
+    }
+    EXPECT_EQ(rect_of(target), (Rect{100, 34, 1000, 1024}));
 }
 
 TEST_F(X11WindowRulesTest, AMaximisedWindowMinimisedByMinimiseOthersIsAttachedAndFollowsBelowTheBar) {

@@ -3,16 +3,23 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "lib/windows/close_window.h"
 #include "lib/windows/icon_extraction.h"
 #include "lib/windows/placement.h"
 #include "lib/windows/placement_geometry.h"
+#include "lib/windows/posted_move.h"
 #include "lib/windows/window_list.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/utf.h"
+#include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_desktop.h"
 #include "support/log_messages.h"
 #include "support/png_decode.h"
@@ -109,6 +116,85 @@ TEST_F(Win32WindowRulesTest, FollowPutsARealWindowOnTheComputedRectangle) {
     testing::pump_messages();
     EXPECT_EQ(target.rect().right, 1000);
     EXPECT_EQ(target.rect().bottom - target.rect().top, placed.bottom - placed.top);
+}
+
+// A window of a thread of its own that handles no message until the test lets it, then handles them all
+// until it goes.
+class BusyThreadWindow {
+public:
+    explicit BusyThreadWindow(RECT rect) {
+        std::promise<HWND> made;
+        auto handle = made.get_future();
+        thread_ = std::thread([this, rect, made = std::move(made)]() mutable {
+            const TestWindow window({.title = L"Nivolet busy", .rect = rect});
+            made.set_value(window.hwnd());
+            WaitForSingleObject(free_.get(), INFINITE);
+            while (!stop_) {
+                testing::pump_messages();
+                Sleep(1);
+            }
+        });
+        hwnd_ = handle.get();
+    }
+    ~BusyThreadWindow() {
+        if (freer_.joinable()) freer_.join();
+        stop_ = true;
+        SetEvent(free_.get());
+        thread_.join();
+    }
+    BusyThreadWindow(const BusyThreadWindow&) = delete;
+    BusyThreadWindow& operator=(const BusyThreadWindow&) = delete;
+
+    platform::Hwnd handle() const { return reinterpret_cast<std::intptr_t>(hwnd_); }
+    void free_after(std::chrono::milliseconds delay) {
+        freer_ = std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            SetEvent(free_.get());
+        });
+    }
+    RECT rect() const {
+        RECT rect{};
+        GetWindowRect(hwnd_, &rect);
+        return rect;
+    }
+
+private:
+    struct CloseHandleOnce {
+        void operator()(HANDLE handle) const { CloseHandle(handle); }
+    };
+    std::unique_ptr<void, CloseHandleOnce> free_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> stop_ = false;
+    HWND hwnd_ = nullptr;
+    std::thread thread_;
+    std::thread freer_;
+};
+
+TEST_F(Win32WindowRulesTest, AFollowAnswersWhereAWindowOfABusyThreadLandsAndAHungOneCannotHoldIt) {
+    const TestWindow bar({.title = L"Nivolet bar", .rect = {100, 0, 1000, 36}});
+    const std::uint32_t dpi = GetDpiForWindow(bar.hwnd());
+    const std::int32_t top = (dpi == 0 ? 34 : bar_offset(dpi));
+    platform::win32::Win32Clock clock;
+    const auto base = platform();
+    const WindowPlatform timed{base.windows,  base.dwm,   base.monitors,    base.app_bar,
+                               base.menus,    base.icons, base.subclasses,  base.processes,
+                               base.messages, clock,      base.start_thread};
+
+    // its thread gets to the posted move after 40 ms: the answer shows where the window went
+    BusyThreadWindow busy({300, 300, 700, 600});
+    busy.free_after(std::chrono::milliseconds(40));
+    const auto followed = follow_below_blocking(timed, busy.handle(), bar.handle(), "keep", "left");
+    ASSERT_TRUE(followed) << followed.error();
+    EXPECT_EQ(*followed, (WindowRect{100, top, 400, 300}));
+
+    // it hangs: the follow answers within its bound, where the window still is
+    BusyThreadWindow hung({300, 300, 700, 600});
+    const auto started = std::chrono::steady_clock::now();
+    const auto answered = follow_below_blocking(timed, hung.handle(), bar.handle(), "keep", "left");
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(answered) << answered.error();
+    EXPECT_EQ(*answered, (WindowRect{300, 300, 400, 300}));
+    EXPECT_GE(took, kPostedMoveLimit);
+    EXPECT_EQ(hung.rect().left, 300);
 }
 
 TEST_F(Win32WindowRulesTest, AttachSlidesARealWindowToTheComputedRectangleAndRaisesIt) {
