@@ -32,11 +32,6 @@ std::optional<std::vector<xcb_window_t>> ClientReader::clients(bool stacking) co
     return get_items32(connection_, root(), atoms().net_client_list);
 }
 
-bool ClientReader::is_managed(xcb_window_t window) const {
-    const auto list = get_items32(connection_, root(), atoms().net_client_list);
-    return list && std::find(list->begin(), list->end(), window) != list->end();
-}
-
 std::optional<std::string> ClientReader::class_name(xcb_window_t window) const {
     const auto value = get_property(connection_, window, XCB_ATOM_WM_CLASS);
     if (!value || value->format != 8) return std::nullopt;
@@ -68,11 +63,6 @@ std::optional<xcb_window_t> ClientReader::active_window() const {
     const auto items = get_items32(connection_, root(), atoms().net_active_window);
     if (!items || items->empty()) return std::nullopt;
     return items->front();
-}
-
-bool ClientReader::wm_supports(xcb_atom_t hint) const {
-    const auto supported = get_items32(connection_, root(), atoms().net_supported);
-    return supported && std::find(supported->begin(), supported->end(), hint) != supported->end();
 }
 
 bool ClientReader::speaks_protocol(xcb_window_t window, xcb_atom_t protocol) const {

@@ -31,7 +31,6 @@ struct Atoms {
     xcb_atom_t net_client_list;
     xcb_atom_t net_client_list_stacking;
     xcb_atom_t net_active_window;
-    xcb_atom_t net_close_window;
     xcb_atom_t net_moveresize_window;
     xcb_atom_t net_restack_window;
     xcb_atom_t net_current_desktop;

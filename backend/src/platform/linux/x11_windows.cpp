@@ -463,21 +463,18 @@ OsResult<void> X11Windows::post_message(Hwnd hwnd, std::uint32_t message, std::u
     if (!window || !clients.exists(*window)) return std::unexpected(invalid_window());
     const auto& atoms = clients.atoms();
     if (message == kWmClose) {
-        if (clients.is_managed(*window) && clients.wm_supports(atoms.net_close_window)) {
-            if (send_root_message(clients.connection(), clients.root(), *window, atoms.net_close_window,
-                                  {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0})) {
-                return {};
-            }
-        } else if (clients.speaks_protocol(*window, atoms.wm_delete_window)) {
-            if (send_window_message(clients.connection(), *window, atoms.wm_protocols,
-                                    {atoms.wm_delete_window, XCB_CURRENT_TIME, 0, 0, 0})) {
-                return {};
-            }
+        // Only a client that takes part in the close protocol is asked: the window manager's close ends a
+        // client that does not, with every other window it has.
+        if (!clients.speaks_protocol(*window, atoms.wm_delete_window))
+            return std::unexpected(OsError{kErrorNoCloseRequest});
+        if (!send_window_message(clients.connection(), *window, atoms.wm_protocols,
+                                 {atoms.wm_delete_window, XCB_CURRENT_TIME, 0, 0, 0})) {
+            return std::unexpected(invalid_window());
         }
-        return std::unexpected(OsError{kErrorNotSupported});
+        return {};
     }
     if (message == kWmSysCommand && wparam == kScMinimize) {
-        if (change_show_state(hwnd, kSwMinimize, false)) return {};
+        if (show_window_async(hwnd, kSwMinimize)) return {};
         return std::unexpected(invalid_window());
     }
     return std::unexpected(OsError{kErrorNotSupported});

@@ -13,6 +13,10 @@
 
 namespace nivolet::platform::linux_binding {
 
+// What a close request answers for a window whose client takes no close request (the code Windows gives
+// for a window that cannot act on the message sent); its message says so.
+inline constexpr std::uint32_t kErrorNoCloseRequest = 1002;
+
 // Top-level windows as an EWMH window manager keeps them: the managed clients, their frames, state and
 // desktops. Window handles are client window ids. An enumeration reads every client once, at its start, and
 // the calls its visitor makes about those windows on the same thread are answered from that reading; any

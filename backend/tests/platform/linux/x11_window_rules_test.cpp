@@ -294,6 +294,22 @@ TEST_F(X11WindowRulesTest, CloseRequestsAndTheWatchdogsReport) {
                                      0x7fffff01)));
 }
 
+TEST_F(X11WindowRulesTest, ACloseOfAWindowWhoseClientTakesNoCloseRequestIsRefusedAndLogged) {
+    const auto windows_of_client = desktop.start_client_windows({"--title", "unsaved", "--no-protocols"}, 2);
+    const auto hwnd = Hwnd{windows_of_client.front()};
+
+    const auto refused = windows::close_window(platform(), hwnd);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "The window takes no close request. (0x800703EA)");
+    EXPECT_TRUE(threads.empty()) << "no watchdog for a request that was not sent";
+    const auto lines = nivolet::testing::logged_messages(*this);
+    EXPECT_THAT(lines,
+                Contains(fmt::format("[ERROR] close_window post failed hwnd={}: The window takes no close "
+                                     "request. (0x800703EA)",
+                                     hwnd)));
+    for (const auto window : windows_of_client) EXPECT_TRUE(binding->windows().is_window(window));
+}
+
 TEST_F(X11WindowRulesTest, MinimizeOthersIconifiesEveryOtherProgramWindow) {
     const auto first = desktop.start_client({"--title", "first"});
     const auto second = desktop.start_program({"xlogo"});

@@ -386,6 +386,28 @@ TEST_F(X11WindowsTest, CloseRequestsReachTheClient) {
     EXPECT_EQ(errors::win32_error_text(messages, missing.error()), "Invalid window handle. (0x80070578)");
 }
 
+TEST_F(X11WindowsTest, AClientThatTakesNoCloseRequestIsNotAskedAndKeepsAllItsWindows) {
+    const auto windows_of_client = desktop.start_client_windows({"--title", "unsaved", "--no-protocols"}, 2);
+    const auto other = desktop.start_client({"--title", "other"});
+
+    const auto refused = windows().post_message(windows_of_client.front(), kWmClose, 0, 0);
+    ASSERT_FALSE(refused);
+    LinuxMessages messages;
+    EXPECT_EQ(errors::win32_error_text(messages, refused.error()),
+              "The window takes no close request. (0x800703EA)");
+
+    // The window manager takes requests in the order they come: once it has acted on a later one, any
+    // close request before it was handled too.
+    ASSERT_TRUE(windows().set_foreground_window(other));
+    ASSERT_TRUE(desktop.wait_until([&] {
+        return desktop.items(desktop.root(), "_NET_ACTIVE_WINDOW") == std::vector<std::uint32_t>{other};
+    }));
+    for (const auto window : windows_of_client) EXPECT_TRUE(windows().is_window(window)) << window;
+    const auto list = desktop.client_list();
+    for (const auto window : windows_of_client)
+        EXPECT_NE(std::find(list.begin(), list.end(), window), list.end()) << window;
+}
+
 TEST_F(X11WindowsTest, MinimiseCommandIconifies) {
     const auto window = desktop.start_client({"--title", "sys command"});
     ASSERT_TRUE(windows().post_message(window, kWmSysCommand, kScMinimize, 0));

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const char* class_name = "TestXClient";
     const char* type = NULL;
     int width = 400, height = 300, x = 50, y = 50;
-    int with_pid = 1, ignore_delete = 0, skip_taskbar = 0, iconic = 0, maximized = 0, undecorated = 0, windows = 1;
+    int with_pid = 1, with_protocols = 1, ignore_delete = 0, skip_taskbar = 0, iconic = 0, maximized = 0, undecorated = 0, windows = 1;
     long gtk_frame[4] = {0, 0, 0, 0};
     int with_gtk_frame = 0;
     long strut_top = 0;
@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
             sscanf(next, "%dx%d+%d+%d", &width, &height, &x, &y), ++i;
         } else if (strcmp(argv[i], "--no-pid") == 0) {
             with_pid = 0;
+        } else if (strcmp(argv[i], "--no-protocols") == 0) {
+            with_protocols = 0;
         } else if (strcmp(argv[i], "--ignore-delete") == 0) {
             ignore_delete = 1;
         } else if (strcmp(argv[i], "--skip-taskbar") == 0) {
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
             set_cardinals(display, window, "_NET_WM_STRUT_PARTIAL", strut, 12);
         }
         if (icon_items > 0) set_cardinals(display, window, "_NET_WM_ICON", icons, icon_items);
-        XSetWMProtocols(display, window, &delete_window, 1);
+        if (with_protocols) XSetWMProtocols(display, window, &delete_window, 1);
 
         /* An iconic window is not mapped on screen: it counts as shown once the window manager has it. */
         XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
