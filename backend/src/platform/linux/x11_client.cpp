@@ -13,11 +13,11 @@ std::optional<xcb_window_t> window_id(Hwnd hwnd) {
 }
 
 ClientFacts ClientReader::facts(xcb_window_t window, FactMask wanted) const {
-    return read_client_facts(connection_, atoms(), root(), window, wanted);
+    return read_client_facts(connection_, session_, window, wanted);
 }
 
 std::vector<ClientFacts> ClientReader::facts(std::span<const xcb_window_t> windows, FactMask wanted) const {
-    return read_client_facts(connection_, atoms(), root(), windows, wanted);
+    return read_client_facts(connection_, session_, windows, wanted);
 }
 
 bool ClientReader::exists(xcb_window_t window) const {
@@ -39,8 +39,8 @@ std::optional<std::string> ClientReader::class_name(xcb_window_t window) const {
     const auto& bytes = value->bytes;
     const auto first_nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     if (first_nul == bytes.end()) return std::nullopt;
-    PropertyValue class_part{XCB_ATOM_STRING, 8, std::vector<std::uint8_t>(first_nul + 1, bytes.end())};
-    return property_text(class_part, atoms());
+    const std::span<const std::uint8_t> class_part(first_nul + 1, bytes.end());
+    return property_text(value->type, class_part, atoms(), session_.legacy_text());
 }
 
 std::uint32_t ClientReader::process_id(xcb_window_t window) const {

@@ -91,7 +91,8 @@ bool intern_atoms(xcb_connection_t* connection, Atoms& atoms) {
 
 }  // namespace
 
-X11Session::X11Session(std::string display_name) : display_name_(std::move(display_name)) {}
+X11Session::X11Session(std::string display_name)
+    : display_name_(display_name), legacy_text_(std::move(display_name)) {}
 
 X11Session::~X11Session() {
     std::lock_guard lock(mutex_);

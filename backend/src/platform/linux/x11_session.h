@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/x11_text.h"
+
 namespace nivolet::platform::linux_binding {
 
 struct FreeReply {
@@ -76,6 +78,7 @@ public:
     xcb_connection_t* connection();
     xcb_window_t root() const { return root_; }
     const Atoms& atoms() const { return atoms_; }
+    LegacyTextConverter& legacy_text() { return legacy_text_; }
 
 private:
     explicit X11Session(std::string display_name);
@@ -88,6 +91,7 @@ private:
     Atoms atoms_{};
     std::mutex mutex_;
     std::vector<xcb_connection_t*> open_;
+    LegacyTextConverter legacy_text_;
 };
 
 }  // namespace nivolet::platform::linux_binding

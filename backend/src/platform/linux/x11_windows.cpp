@@ -208,16 +208,18 @@ std::int32_t X11Windows::get_window_text_length(Hwnd hwnd) {
     const auto window = window_id(hwnd);
     if (!window) return 0;
     ClientFacts fresh;
-    const auto& title = facts_of(*window, kFactTitle, fresh).title;
-    return title ? static_cast<std::int32_t>(utf8_to_utf16_lossy(*title).size()) : 0;
+    return facts_of(*window, kFactTitle, fresh).title_units;
 }
 
 std::string X11Windows::get_window_text(Hwnd hwnd, std::int32_t capacity) {
     const auto window = window_id(hwnd);
     if (!window) return {};
     ClientFacts fresh;
-    const auto& title = facts_of(*window, kFactTitle, fresh).title;
-    return truncated_to_units(title.value_or(std::string{}), capacity);
+    const auto& facts = facts_of(*window, kFactTitle, fresh);
+    if (!facts.title) return {};
+    // A buffer with room for the whole title takes it as it is, however long.
+    if (capacity > facts.title_units) return *facts.title;
+    return truncated_to_units(*facts.title, capacity);
 }
 
 std::string X11Windows::get_class_name(Hwnd hwnd, std::int32_t capacity) {

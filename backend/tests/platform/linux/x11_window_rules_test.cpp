@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -105,6 +106,9 @@ TEST_F(X11WindowRulesTest, TheWindowListHasTheProgramWindowsWithTheirProcesses) 
     const auto hidden_from_taskbar = desktop.start_client({"--title", "no taskbar", "--skip-taskbar"});
     const auto minimised = desktop.start_client({"--title", "minimised"});
     binding->windows().show_window(minimised, kSwMinimize);
+    // A client that names the program's own process is not taken for one of the program's windows.
+    const auto impostor =
+        desktop.start_client({"--title", "impostor", "--claimed-pid", std::to_string(getpid())});
 
     const auto list = windows::list_windows(binding->windows(), binding->dwm(), binding->processes());
     const auto find = [&](xcb_window_t window) {
@@ -121,6 +125,9 @@ TEST_F(X11WindowRulesTest, TheWindowListHasTheProgramWindowsWithTheirProcesses) 
     EXPECT_EQ(find(logo)->process, "xlogo");
     EXPECT_EQ(find(logo)->path, "/usr/bin/xlogo");
     EXPECT_NE(find(minimised), list.end());
+    ASSERT_NE(find(impostor), list.end());
+    EXPECT_EQ(find(impostor)->pid, static_cast<std::uint32_t>(desktop.pid_of(impostor)));
+    EXPECT_EQ(find(impostor)->path, client_path);
     EXPECT_EQ(find(palette), list.end());
     EXPECT_EQ(find(hidden_from_taskbar), list.end());
     // Topmost first: the later windows were stacked above the earlier ones.
@@ -315,9 +322,13 @@ TEST_F(X11WindowRulesTest, MinimizeOthersIconifiesEveryOtherProgramWindow) {
     const auto second = desktop.start_program({"xlogo"});
     const auto kept = desktop.start_client({"--title", "kept"});
     const auto palette = desktop.start_client({"--title", "palette", "--type", "UTILITY"});
+    // Claims the program's own process; the server knows it is another.
+    const auto impostor =
+        desktop.start_client({"--title", "impostor", "--claimed-pid", std::to_string(getpid())});
     const std::vector<std::int64_t> keep{kept};
     windows::minimize_others(binding->windows(), binding->dwm(), binding->processes(), keep);
-    EXPECT_TRUE(desktop.wait_until([&] { return wm_state(first) == 3u && wm_state(second) == 3u; }));
+    EXPECT_TRUE(desktop.wait_until(
+        [&] { return wm_state(first) == 3u && wm_state(second) == 3u && wm_state(impostor) == 3u; }));
     EXPECT_EQ(wm_state(kept), 1u);
     EXPECT_EQ(wm_state(palette), 1u);
 }

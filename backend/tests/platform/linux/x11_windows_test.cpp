@@ -81,13 +81,18 @@ TEST_F(X11WindowsTest, ProcessIdAndImagePathOfEveryKindOfClient) {
         std::vector<std::string> argv;
         std::string image;
     };
+    // What a client claims is not taken where the server knows better: a sandboxed program names a process
+    // of its own namespace, and any client can name the program's own.
+    const auto own_pid = std::to_string(getpid());
     const std::vector<Case> cases{
         {{NIVOLET_TEST_XCLIENT, "--title", "publishes its pid"}, NIVOLET_TEST_XCLIENT},
         {{NIVOLET_TEST_XCLIENT, "--title", "does not", "--no-pid"}, NIVOLET_TEST_XCLIENT},
+        {{NIVOLET_TEST_XCLIENT, "--title", "sandboxed", "--claimed-pid", "2"}, NIVOLET_TEST_XCLIENT},
+        {{NIVOLET_TEST_XCLIENT, "--title", "impostor", "--claimed-pid", own_pid}, NIVOLET_TEST_XCLIENT},
         {{"xlogo"}, "/usr/bin/xlogo"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.argv.back());
+        SCOPED_TRACE(c.argv.size() > 2 ? c.argv[2] : c.argv.back());
         const auto window =
             c.argv.front() == "xlogo"
                 ? desktop.start_program(c.argv)
@@ -115,6 +120,11 @@ TEST_F(X11WindowsTest, TitlesAndClassesReadAsTheirEncodingSays) {
         {{"--title", "\xF0\x9F\x98\x80 smile"}, "\xF0\x9F\x98\x80 smile", 8},
         {{"--title", "bad \xFF byte"}, "bad \xEF\xBF\xBD byte", 10},
         {{"--latin1-title", "caf\xE9"}, "caf\xC3\xA9", 4},
+        // The older name alone, in compound text, as terminals publish it.
+        {{"--compound-title", "한글 창 café"}, "한글 창 café", 9},
+        // An empty newer name leaves the older one to show, as window managers show it.
+        {{"--latin1-title", "older name", "--empty-net-name"}, "older name", 10},
+        {{"--title", "before|after", "--nul-at", "6"}, "before", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
