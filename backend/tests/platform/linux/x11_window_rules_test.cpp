@@ -15,6 +15,7 @@
 #include "lib/windows/close_window.h"
 #include "lib/windows/docking.h"
 #include "lib/windows/dpi_scaling.h"
+#include "lib/windows/icon_cache.h"
 #include "lib/windows/minimize.h"
 #include "lib/windows/placement.h"
 #include "lib/windows/window_list.h"
@@ -315,6 +316,33 @@ TEST_F(X11WindowRulesTest, ACloseOfAWindowWhoseClientTakesNoCloseRequestIsRefuse
                                      "request. (0x800703EA)",
                                      hwnd)));
     for (const auto window : windows_of_client) EXPECT_TRUE(binding->windows().is_window(window));
+}
+
+TEST_F(X11WindowRulesTest, AProgramWhoseExecutableWasReplacedKeepsItsPathAndIcon) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("nivolet-upgrade-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto program = folder / "xclient-copy";
+    std::filesystem::copy_file(NIVOLET_TEST_XCLIENT, program);
+    const auto window =
+        desktop.start_program({program.string(), "--title", "upgraded", "--icon", "16x16:ff00ff00"});
+    // A package upgrade writes the new file beside the old one and renames it over.
+    const auto replacement = folder / "xclient-copy.new";
+    std::filesystem::copy_file(NIVOLET_TEST_XCLIENT, replacement);
+    std::filesystem::rename(replacement, program);
+
+    const auto list = windows::list_windows(binding->windows(), binding->dwm(), binding->processes());
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const auto& info) { return info.hwnd == Hwnd{window}; });
+    windows::IconCache cache;
+    const auto icon =
+        found != list.end() ? windows::get_icon(binding->icons(), cache, found->path) : std::nullopt;
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(found, list.end());
+    EXPECT_EQ(found->path, program.string());
+    EXPECT_EQ(found->process, "xclient-copy");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->starts_with("data:image/png;base64,"));
 }
 
 TEST_F(X11WindowRulesTest, MinimizeOthersIconifiesEveryOtherProgramWindow) {
