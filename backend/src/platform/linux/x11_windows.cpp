@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/linux/x11_properties.h"
+#include "platform/linux/x11_size_hints.h"
 #include "platform/linux/x11_wait.h"
 #include "platform/utf.h"
 #include "platform/win32_constants.h"
@@ -295,9 +296,12 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
     const auto& atoms = clients.atoms();
     const auto supported_request = request_property(connection, clients.root(), atoms.net_supported);
     const auto managed_request = request_property(connection, clients.root(), atoms.net_client_list);
+    const auto hints_request = request_property(connection, *window, XCB_ATOM_WM_NORMAL_HINTS);
     auto facts = clients.facts(*window, kFactOuterRect | kFactNetWmState);
     const auto supported = items32_of(property_reply(connection, supported_request));
     const bool managed = contains(items32_of(property_reply(connection, managed_request)), *window);
+    const auto hints = size_hints_of(
+        items32_of(property_reply(connection, hints_request)).value_or(std::vector<std::uint32_t>{}));
     if (!outer_rect(facts)) return std::unexpected(invalid_window());
 
     const bool move = (flags & kSwpNoMove) == 0;
@@ -318,7 +322,11 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
         const auto now = clients.outer_rect(*window);
         if (!now) return true;
         const bool placed = !move || (now->left == x && now->top == y);
-        const bool sized = !size || (now->right - now->left == cx && now->bottom - now->top == cy);
+        // The window manager rounds a size to the client's steps.
+        const bool sized =
+            !size ||
+            (has_hinted_size(client_width, now->right - now->left - frame.left - frame.right, hints.width) &&
+             has_hinted_size(client_height, now->bottom - now->top - frame.top - frame.bottom, hints.height));
         return placed && sized;
     };
     std::optional<WindowWatch> watch;

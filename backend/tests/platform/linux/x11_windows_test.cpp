@@ -12,6 +12,7 @@
 #include "lib/errors/error_text.h"
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/linux_messages.h"
+#include "platform/linux/x11_size_hints.h"
 #include "platform/linux/x11_test_desktop.h"
 #include "platform/utf.h"
 #include "platform/win32_constants.h"
@@ -416,6 +417,35 @@ TEST_F(X11WindowsTest, AClientThatTakesNoCloseRequestIsNotAskedAndKeepsAllItsWin
     const auto list = desktop.client_list();
     for (const auto window : windows_of_client)
         EXPECT_NE(std::find(list.begin(), list.end(), window), list.end()) << window;
+}
+
+TEST_F(X11WindowsTest, AFillSizeRoundedToTheClientsSizeStepsCountsAsArrived) {
+    // Steps of a character cell, as a terminal asks for.
+    const auto window = desktop.start_client({"--geometry", "300x200+40+40", "--size-steps", "7x13+4+4"});
+    const auto hints = size_hints_of(desktop.items(window, "WM_NORMAL_HINTS"));
+    ASSERT_EQ(hints.width.step, 7);
+    ASSERT_EQ(hints.height.step, 13);
+    const auto frame = desktop.items(window, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
+    const std::int32_t frame_width = static_cast<std::int32_t>(frame[0] + frame[1]);
+    const std::int32_t frame_height = static_cast<std::int32_t>(frame[2] + frame[3]);
+    const Rect asked{93, 34, 93 + 914, 34 + 1013};
+    const std::int32_t client_width = 914 - frame_width;
+    const std::int32_t client_height = 1013 - frame_height;
+    ASSERT_NE((client_width - 4) % 7, 0) << "the asked size has to lie between two steps";
+
+    ASSERT_TRUE(
+        windows().set_window_pos(window, 0, asked.left, asked.top, 914, 1013, kSwpNoZOrder | kSwpNoActivate));
+    // What the window manager made of the size is what the binding takes as arrived.
+    const auto rounded = [&] {
+        const auto now = rect_of(window);
+        return now.left == asked.left && now.top == asked.top &&
+               has_hinted_size(client_width, now.right - now.left - frame_width, hints.width) &&
+               has_hinted_size(client_height, now.bottom - now.top - frame_height, hints.height);
+    };
+    EXPECT_TRUE(desktop.wait_until(rounded)) << "width " << rect_of(window).right - rect_of(window).left
+                                             << " height " << rect_of(window).bottom - rect_of(window).top;
+    EXPECT_NE(rect_of(window), asked);
 }
 
 TEST_F(X11WindowsTest, MinimiseCommandIconifies) {
