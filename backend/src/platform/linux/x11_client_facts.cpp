@@ -67,12 +67,13 @@ PendingFacts request_facts(xcb_connection_t* connection, const Atoms& atoms, xcb
     pending.desktop = ask(kFactDesktop, atoms.net_wm_desktop);
     pending.frame = ask(kFactFrame, atoms.net_frame_extents);
     pending.shadow = ask(kFactShadow, atoms.gtk_frame_extents);
-    // The process a client names for itself is only a claim; the server's record of the connection is
-    // asked for at the same time, as it holds wherever it is known.
-    pending.process_id = ask(kFactProcessId, atoms.net_wm_pid);
+    // The server's record of the client's connection holds wherever it is known; the process a client
+    // names for itself is only a claim, asked for where the server cannot say.
     if ((wanted & kFactProcessId) != 0 && ask_server_for_process) {
         xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         pending.client_ids = xcb_res_query_client_ids(connection, 1, &spec);
+    } else {
+        pending.process_id = ask(kFactProcessId, atoms.net_wm_pid);
     }
     return pending;
 }
@@ -160,10 +161,21 @@ ClientFacts collect_facts(xcb_connection_t* connection, X11Session& session, con
     if (facts.desktop == kAllDesktops) facts.desktop.reset();
     facts.frame = insets_of(connection, pending.frame);
     facts.shadow = insets_of(connection, pending.shadow);
-    const auto claimed = first_item(connection, pending.process_id).value_or(0);
-    const auto known = server_process_id(connection, pending);
-    facts.process_id = known != 0 ? known : claimed;
+    facts.process_id = pending.client_ids ? server_process_id(connection, pending)
+                                          : first_item(connection, pending.process_id).value_or(0);
     return facts;
+}
+
+// Windows whose client the server cannot name, as one on another machine: what the client claims.
+void fill_claimed_process_ids(xcb_connection_t* connection, const Atoms& atoms,
+                              std::span<const xcb_window_t> windows, std::vector<ClientFacts>& facts) {
+    std::vector<std::pair<std::size_t, PropertyRequest>> pending;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (facts[i].exists && facts[i].process_id == 0)
+            pending.emplace_back(i, request_property(connection, windows[i], atoms.net_wm_pid));
+    }
+    for (const auto& [index, request] : pending)
+        facts[index].process_id = first_item(connection, request).value_or(0);
 }
 
 }  // namespace
@@ -180,6 +192,7 @@ std::vector<ClientFacts> read_client_facts(xcb_connection_t* connection, X11Sess
             request_facts(connection, session.atoms(), session.root(), window, wanted, ask_server));
     for (std::size_t i = 0; i < windows.size(); ++i)
         facts[i] = collect_facts(connection, session, pending[i]);
+    if (ask_server) fill_claimed_process_ids(connection, session.atoms(), windows, facts);
     return facts;
 }
 

@@ -12,7 +12,8 @@
 #include "platform/types.h"
 
 // What the binding reads about client windows, many windows at once: every request goes out before the
-// first answer is awaited, so a read costs one round trip to the server however many windows it covers.
+// first answer is awaited, so a read costs one round trip to the server however many windows it covers
+// (two when the server cannot name the process of some window's client).
 namespace nivolet::platform::linux_binding {
 
 inline constexpr std::uint32_t kWithdrawnState = 0;

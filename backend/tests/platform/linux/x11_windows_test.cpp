@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -106,6 +107,39 @@ TEST_F(X11WindowsTest, ProcessIdAndImagePathOfEveryKindOfClient) {
         EXPECT_EQ(processes.query_full_process_image_name(*process, 0, 260),
                   std::filesystem::canonical(c.image).string());
         EXPECT_TRUE(processes.close_handle(*process));
+    }
+}
+
+// Where the server cannot name a client's process, the one the client claims stands: a client connected
+// over TCP, and any client on a server without the X-Resource extension.
+TEST(X11WindowsProcessClaimTest, AClientTheServerCannotNameIsKnownByTheProcessItClaims) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> server_options;
+        bool over_tcp;
+    };
+    const std::vector<Case> cases{
+        {"over TCP", {"-listen", "tcp"}, true},
+        {"without X-Resource", {"-extension", "X-Resource"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11TestDesktop desktop({}, c.server_options);
+        auto binding = LinuxDesktop::open(desktop.display_name()).value();
+        const auto display = c.over_tcp ? "localhost" + desktop.display_name() : std::string();
+        const auto claiming = desktop.start_client({"--title", "claims", "--claimed-pid", "4242"}, display);
+        const auto silent = desktop.start_client({"--title", "claims nothing", "--no-pid"}, display);
+        EXPECT_EQ(binding->windows().get_window_thread_process_id(claiming), 4242u);
+        EXPECT_EQ(binding->windows().get_window_thread_process_id(silent), 0u);
+        // The same during an enumeration, and the binding's connection lives on.
+        std::map<Hwnd, std::uint32_t> listed;
+        ASSERT_TRUE(binding->windows().enum_windows([&](Hwnd hwnd) {
+            listed[hwnd] = binding->windows().get_window_thread_process_id(hwnd);
+            return true;
+        }));
+        EXPECT_EQ(listed[claiming], 4242u);
+        EXPECT_EQ(listed[silent], 0u);
+        EXPECT_TRUE(binding->windows().is_window(claiming));
     }
 }
 
