@@ -29,6 +29,14 @@ std::string ascii_only(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
+// Plain ASCII reads the same in every encoding X11 uses, so it needs no conversion; an escape would switch
+// compound text to another character set.
+bool is_plain_ascii(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint8_t kEscape = 0x1B;
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](std::uint8_t byte) { return byte <= kLastAscii && byte != kEscape; });
+}
+
 std::span<const std::uint8_t> up_to_first_nul(std::span<const std::uint8_t> bytes) {
     const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return bytes.first(static_cast<std::size_t>(nul - bytes.begin()));
@@ -79,7 +87,7 @@ std::string property_text(xcb_atom_t type, std::span<const std::uint8_t> bytes, 
         const std::string_view raw(reinterpret_cast<const char*>(first.data()), first.size());
         return is_valid_utf8(raw) ? std::string(raw) : utf8_lossy(raw);
     }
-    if (first.empty()) return {};
+    if (is_plain_ascii(first)) return std::string(first.begin(), first.end());
     if (auto text = legacy.to_utf8(type, first))
         return is_valid_utf8(*text) ? std::move(*text) : utf8_lossy(*text);
     return ascii_only(first);
