@@ -43,11 +43,6 @@ std::optional<std::string> ClientReader::class_name(xcb_window_t window) const {
     return property_text(value->type, class_part, atoms(), session_.legacy_text());
 }
 
-std::uint32_t ClientReader::process_id(xcb_window_t window) const {
-    if (connection_ == nullptr) return 0;
-    return facts(window, kFactProcessId).process_id;
-}
-
 std::optional<Rect> ClientReader::outer_rect(xcb_window_t window) const {
     if (connection_ == nullptr || window == XCB_NONE) return std::nullopt;
     return linux_binding::outer_rect(facts(window, kFactOuterRect));

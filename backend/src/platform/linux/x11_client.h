@@ -36,7 +36,6 @@ public:
     std::optional<std::vector<xcb_window_t>> clients(bool stacking) const;
     // The class part of WM_CLASS.
     std::optional<std::string> class_name(xcb_window_t window) const;
-    std::uint32_t process_id(xcb_window_t window) const;
     // The client area grown by the window manager's frame: what the window covers on screen.
     std::optional<Rect> outer_rect(xcb_window_t window) const;
     std::optional<std::uint32_t> current_desktop() const;

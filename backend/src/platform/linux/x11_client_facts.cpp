@@ -41,6 +41,7 @@ struct PendingFacts {
     PropertyRequest shadow;
     PropertyRequest process_id;
     std::optional<xcb_res_query_client_ids_cookie_t> client_ids;
+    std::optional<xcb_get_property_cookie_t> icon_size;
 };
 
 // Whether the server can name the process behind a client's connection.
@@ -75,6 +76,10 @@ PendingFacts request_facts(xcb_connection_t* connection, const Atoms& atoms, xcb
     } else {
         pending.process_id = ask(kFactProcessId, atoms.net_wm_pid);
     }
+    // None of the icon itself: its size says whether there is one.
+    if ((wanted & kFactHasIcon) != 0)
+        pending.icon_size =
+            xcb_get_property(connection, 0, window, atoms.net_wm_icon, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
     return pending;
 }
 
@@ -130,6 +135,13 @@ std::uint32_t local_client_pid(const xcb_res_query_client_ids_reply_t& reply) {
     return 0;
 }
 
+bool has_icon(xcb_connection_t* connection, const PendingFacts& pending) {
+    constexpr std::uint8_t kIconItemFormat = 32;
+    if (!pending.icon_size) return false;
+    XcbReply<xcb_get_property_reply_t> size{xcb_get_property_reply(connection, *pending.icon_size, nullptr)};
+    return size && size->format == kIconItemFormat && size->bytes_after > 0;
+}
+
 std::uint32_t server_process_id(xcb_connection_t* connection, const PendingFacts& pending) {
     if (!pending.client_ids) return 0;
     XcbReply<xcb_res_query_client_ids_reply_t> reply{
@@ -163,6 +175,7 @@ ClientFacts collect_facts(xcb_connection_t* connection, X11Session& session, con
     facts.shadow = insets_of(connection, pending.shadow);
     facts.process_id = pending.client_ids ? server_process_id(connection, pending)
                                           : first_item(connection, pending.process_id).value_or(0);
+    facts.has_icon = has_icon(connection, pending);
     return facts;
 }
 

@@ -41,6 +41,7 @@ inline constexpr FactMask kFactDesktop = 1u << 5;
 inline constexpr FactMask kFactFrame = 1u << 6;
 inline constexpr FactMask kFactShadow = 1u << 7;
 inline constexpr FactMask kFactProcessId = 1u << 8;
+inline constexpr FactMask kFactHasIcon = 1u << 9;  // only whether there is an icon, not the icon
 
 inline constexpr FactMask kFactOuterRect = kFactPosition | kFactFrame;
 
@@ -57,6 +58,7 @@ struct ClientFacts {
     Insets frame;
     Insets shadow;                 // drawn by the client around itself (_GTK_FRAME_EXTENTS)
     std::uint32_t process_id = 0;  // the server's record of the client, else _NET_WM_PID; 0 when neither
+    bool has_icon = false;         // publishes _NET_WM_ICON
 };
 
 // The facts of every window, in the order given, read through `connection`, a connection to the session's

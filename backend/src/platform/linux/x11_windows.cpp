@@ -132,6 +132,7 @@ constexpr Rect kMinimizedRect{kMinimizedPosition, kMinimizedPosition, kMinimized
                               kMinimizedPosition + kMinimizedHeight};
 
 constexpr FactMask kFactsOfTheWindowRect = kFactOuterRect | kFactWmState;
+constexpr FactMask kFactsOfTheShowState = kFactPosition | kFactWmState | kFactNetWmState;
 
 std::optional<Rect> window_rect_of(const ClientFacts& facts) {
     if (!facts.exists) return std::nullopt;
@@ -171,6 +172,7 @@ OsResult<void> X11Windows::enum_windows(const std::function<bool(Hwnd)>& visit) 
     for (auto window = stacking.rbegin(); window != stacking.rend(); ++window) {
         if (!visit(static_cast<Hwnd>(*window))) break;
     }
+    flush();
     return {};
 }
 
@@ -405,7 +407,11 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
     const auto window = window_id(hwnd);
     if (!window) return false;
     auto clients = reader();
-    const auto facts = clients.facts(*window, kFactPosition | kFactWmState | kFactNetWmState);
+    // A change not waited for takes the window's state from the enumeration under way, if any, and is sent
+    // without awaiting the server's word, so that minimising many windows costs no round trip each.
+    ClientFacts fresh;
+    const auto& facts = wait ? (fresh = clients.facts(*window, kFactsOfTheShowState))
+                             : facts_of(*window, kFactsOfTheShowState, fresh);
     if (!facts.exists) return false;
     auto* connection = clients.connection();
     const auto& atoms = clients.atoms();
@@ -415,7 +421,9 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
         if (wait)
             watch.emplace(connection, *window,
                           XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-        if (!send_root_message(connection, clients.root(), *window, type, message)) return false;
+        const bool sent = wait ? send_root_message(connection, clients.root(), *window, type, message)
+                               : post_root_message(connection, clients.root(), *window, type, message);
+        if (!sent) return false;
         if (watch) {
             watch->wait_until([&] { return done(clients.facts(*window, kFactWmState | kFactNetWmState)); },
                               kStateSettleLimit);
@@ -463,7 +471,14 @@ bool X11Windows::show_window(Hwnd hwnd, std::int32_t command) {
 }
 
 bool X11Windows::show_window_async(Hwnd hwnd, std::int32_t command) {
-    return change_show_state(hwnd, command, false);
+    const bool started = change_show_state(hwnd, command, false);
+    // Within an enumeration the requests go out together at its end.
+    if (enumeration_snapshot() == nullptr) flush();
+    return started;
+}
+
+void X11Windows::flush() {
+    if (auto* connection = session_->connection()) xcb_flush(connection);
 }
 
 OsResult<void> X11Windows::post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,

@@ -58,6 +58,8 @@ private:
     const ClientFacts& facts_of(xcb_window_t window, FactMask wanted, ClientFacts& fresh);
     std::int64_t derived_ex_style(const Atoms& atoms, xcb_window_t window, const ClientFacts& facts);
     bool change_show_state(Hwnd hwnd, std::int32_t command, bool wait);
+    // Sends what this thread's connection holds back.
+    void flush();
     // Asks the window manager to take both maximised states off; when `wait`, waits until it has and the
     // window has its own size again.
     bool leave_maximized(const ClientReader& clients, xcb_window_t window, const ClientFacts& before,
