@@ -52,8 +52,8 @@ std::vector<std::uint32_t> items(const Reply<xcb_get_property_reply_t>& reply) {
 }
 
 xcb_res_query_client_ids_cookie_t ask_process(xcb_connection_t* connection, xcb_window_t window) {
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    return xcb_res_query_client_ids(connection, 1, &spec);
+    xcb_res_client_id_spec_t client{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    return xcb_res_query_client_ids(connection, 1, &client);
 }
 
 std::uint32_t process_answer(xcb_connection_t* connection, xcb_res_query_client_ids_cookie_t cookie) {

@@ -71,8 +71,8 @@ PendingFacts request_facts(xcb_connection_t* connection, const Atoms& atoms, xcb
     // The server's record of the client's connection holds wherever it is known; the process a client
     // names for itself is only a claim, asked for where the server cannot say.
     if ((wanted & kFactProcessId) != 0 && ask_server_for_process) {
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        pending.client_ids = xcb_res_query_client_ids(connection, 1, &spec);
+        xcb_res_client_id_spec_t client{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        pending.client_ids = xcb_res_query_client_ids(connection, 1, &client);
     } else {
         pending.process_id = ask(kFactProcessId, atoms.net_wm_pid);
     }
