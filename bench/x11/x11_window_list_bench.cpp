@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -40,9 +41,8 @@ using platform::linux_binding::testing::X11TestDesktop;
 
 constexpr int kSizes[] = {50, 200, 500};
 constexpr int kRepetitions = 7;
-// Minimising and attaching change the desktop, which is set back between iterations; a few of each do.
-constexpr int kChangingRepetitions = 5;
-constexpr int kChangingIterations = 5;
+// Minimising and attaching change the desktop, which is set back after every run; a score of each does.
+constexpr int kInTurnIterations = 21;
 constexpr std::size_t kLongTitleBytes = 5u * 1024u * 1024u;
 constexpr std::uint32_t kIconicState = 3;
 constexpr std::uint32_t kNormalState = 1;
@@ -285,25 +285,52 @@ void BM_PollOnTheMainThread(benchmark::State& state) {
     for (auto _ : state) busy->poll_on_the_main_thread();
 }
 
-void minimize_others_with(benchmark::State& state, void (BusyDesktop::*minimize)()) {
-    busy->grow_to(static_cast<int>(state.range(0)));
+// Both sides of a comparison that changes the desktop, measured by hand in turn within each iteration, the
+// side that goes first changing every time: where the desktop has to be set back after every run, the window
+// manager's and the server's business afterwards would otherwise weigh on whichever side always came next.
+struct InTurn {
+    std::vector<double> binding_ms;
+    std::vector<double> reference_ms;
+};
+std::map<std::string, InTurn> in_turn;
+
+void measure_in_turn(benchmark::State& state, InTurn& samples, const std::function<bool()>& binding,
+                     const std::function<bool()>& reference, const std::function<void()>& before,
+                     const std::function<bool()>& after) {
+    bool binding_first = true;
     for (auto _ : state) {
-        (busy->*minimize)();
-        state.PauseTiming();
-        if (!busy->restore_after_minimising()) {
-            state.SkipWithError("the windows were not all minimised and shown again");
+        double both = 0;
+        bool failed = false;
+        for (const bool binding_turn : {binding_first, !binding_first}) {
+            before();
+            const auto start = std::chrono::steady_clock::now();
+            const bool done = binding_turn ? binding() : reference();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (!done || !after()) {
+                failed = true;
+                break;
+            }
+            (binding_turn ? samples.binding_ms : samples.reference_ms).push_back(ms);
+            both += ms;
+        }
+        if (failed) {
+            state.SkipWithError("a run failed or the desktop could not be set back");
             break;
         }
-        state.ResumeTiming();
+        state.SetIterationTime(both / 1000.0);
+        binding_first = !binding_first;
     }
 }
 
-void BM_BindingMinimizeOthers(benchmark::State& state) {
-    minimize_others_with(state, &BusyDesktop::binding_minimize_others);
-}
-
-void BM_ReferenceMinimizeOthers(benchmark::State& state) {
-    minimize_others_with(state, &BusyDesktop::reference_minimize_others);
+void BM_MinimizeOthersInTurn(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    busy->grow_to(size);
+    measure_in_turn(
+        state, in_turn["minimize_others/" + std::to_string(size)],
+        [] { return busy->binding_minimize_others(), true; },
+        [] { return busy->reference_minimize_others(), true; }, [] {},
+        [] { return busy->restore_after_minimising(); });
 }
 
 void BM_BindingGetIconUncached(benchmark::State& state) {
@@ -328,18 +355,20 @@ void BM_ReferenceListWindowsWithALongTitle(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(busy->reference_reply());
 }
 
-void attach_with(benchmark::State& state, const char* size_mode) {
+// The attach in fill mode is the binding side, the one in keep mode of the same window its reference.
+void BM_AttachFillBesideKeepInTurn(benchmark::State& state) {
     busy->make_bar_and_stepped_target();
-    for (auto _ : state) {
-        state.PauseTiming();
-        busy->move_target_away();
-        state.ResumeTiming();
-        if (!busy->attach(size_mode)) state.SkipWithError("the attach failed");
-    }
+    measure_in_turn(
+        state, in_turn["attach"], [] { return busy->attach("fill"); }, [] { return busy->attach("keep"); },
+        [] { busy->move_target_away(); }, [] { return true; });
 }
 
-void BM_AttachFillOfASteppedClient(benchmark::State& state) { attach_with(state, "fill"); }
-void BM_AttachKeepOfASteppedClient(benchmark::State& state) { attach_with(state, "keep"); }
+double median_of(std::vector<double> samples) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto middle = samples.size() / 2;
+    return samples.size() % 2 == 1 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
 
 // Keeps the median wall time of every run, in milliseconds, by name.
 class MedianKeeper : public benchmark::ConsoleReporter {
@@ -386,16 +415,15 @@ int main(int argc, char** argv) {
     };
     const Side sides[] = {{"BM_BindingListWindows", BM_BindingListWindows, false},
                           {"BM_ReferenceListWindows", BM_ReferenceListWindows, false},
-                          {"BM_BindingMinimizeOthers", BM_BindingMinimizeOthers, true},
-                          {"BM_ReferenceMinimizeOthers", BM_ReferenceMinimizeOthers, true},
                           {"BM_BindingGetIconUncached", BM_BindingGetIconUncached, false},
-                          {"BM_ReferenceGetIconUncached", BM_ReferenceGetIconUncached, false}};
+                          {"BM_ReferenceGetIconUncached", BM_ReferenceGetIconUncached, false},
+                          {"BM_MinimizeOthersInTurn", BM_MinimizeOthersInTurn, true}};
     const auto timed = [](benchmark::internal::Benchmark* benchmark, bool changes_the_desktop) {
-        benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->ReportAggregatesOnly(true);
+        benchmark->Unit(benchmark::kMillisecond);
         if (changes_the_desktop) {
-            benchmark->Iterations(kChangingIterations)->Repetitions(kChangingRepetitions);
+            benchmark->UseManualTime()->Iterations(kInTurnIterations);
         } else {
-            benchmark->Repetitions(kRepetitions);
+            benchmark->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
         }
     };
     for (const int size : kSizes) {
@@ -414,12 +442,7 @@ int main(int argc, char** argv) {
                                        BM_ReferenceListWindowsWithALongTitle)
               ->Arg(largest),
           false);
-    timed(benchmark::RegisterBenchmark("BM_AttachFillOfASteppedClient", BM_AttachFillOfASteppedClient)
-              ->Arg(largest),
-          true);
-    timed(benchmark::RegisterBenchmark("BM_AttachKeepOfASteppedClient", BM_AttachKeepOfASteppedClient)
-              ->Arg(largest),
-          true);
+    timed(benchmark::RegisterBenchmark("BM_AttachFillBesideKeepInTurn", BM_AttachFillBesideKeepInTurn), true);
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -433,27 +456,35 @@ int main(int argc, char** argv) {
         const char* reference;
     } tables[] = {
         {"list_windows with its JSON reply", "BM_BindingListWindows", "BM_ReferenceListWindows"},
-        {"minimize_others", "BM_BindingMinimizeOthers", "BM_ReferenceMinimizeOthers"},
         {"get_icon, uncached, for the program started last", "BM_BindingGetIconUncached",
          "BM_ReferenceGetIconUncached"},
     };
     std::printf("\nmedian wall time on the calling thread, binding beside its pipelined reference\n");
+    const auto header = [](const char* title) {
+        std::printf("\n%s\n%-34s %12s %14s %7s\n", title, "windows", "binding ms", "reference ms", "ratio");
+    };
     for (const auto& table : tables) {
-        std::printf("\n%s\n%-34s %12s %14s %7s\n", table.title, "windows", "binding ms", "reference ms",
-                    "ratio");
+        header(table.title);
         for (const int size : kSizes) {
             met = print_row(std::to_string(size).c_str(), median(table.binding, size),
                             median(table.reference, size), kRatioGoal) &&
                   met;
         }
     }
+    header("minimize_others, the two measured in turn");
+    for (const int size : kSizes) {
+        const auto& samples = in_turn["minimize_others/" + std::to_string(size)];
+        met = print_row(std::to_string(size).c_str(), median_of(samples.binding_ms),
+                        median_of(samples.reference_ms), kRatioGoal) &&
+              met;
+    }
     std::printf("\n%-34s %12s %14s %7s\n", "", "binding ms", "reference ms", "ratio");
     met = print_row("list with one 5 MB title", median("BM_BindingListWindowsWithALongTitle", largest),
                     median("BM_ReferenceListWindowsWithALongTitle", largest), kRatioGoal) &&
           met;
     std::printf("\n%-34s %12s %14s %7s\n", "", "fill ms", "keep ms", "ratio");
-    met = print_row("attach of a client sizing in steps", median("BM_AttachFillOfASteppedClient", largest),
-                    median("BM_AttachKeepOfASteppedClient", largest), kRatioGoal) &&
+    met = print_row("attach of a client sizing in steps", median_of(in_turn["attach"].binding_ms),
+                    median_of(in_turn["attach"].reference_ms), kRatioGoal) &&
           met;
     const auto poll = median("BM_PollOnTheMainThread", kSizes[0]);
     std::printf(
