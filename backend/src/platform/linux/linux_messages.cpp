@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/linux/linux_registry.h"
+#include "platform/linux/x11_windows.h"
 #include "platform/utf.h"
 #include "platform/win32_constants.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr std::uint32_t kWin32Facility = 0x80070000;
 
-constexpr std::array<std::pair<std::uint32_t, const char*>, 11> kResultCodeTexts{{
+constexpr std::array<std::pair<std::uint32_t, const char*>, 12> kResultCodeTexts{{
     {0, "The operation completed successfully."},
     {kWin32Facility | kErrorAccessDenied, "Access is denied."},
     {kWin32Facility | kErrorInvalidHandle, "The handle is invalid."},
@@ -24,6 +25,7 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 11> kResultCodeTexts
     {kWin32Facility | kErrorInvalidMenuHandle, "Invalid menu handle."},
     {kWin32Facility | kErrorInvalidIconHandle, "Invalid icon handle."},
     {kWin32Facility | kErrorInvalidMonitorHandle, "Invalid monitor handle."},
+    {kWin32Facility | kErrorNoCloseRequest, "The window takes no close request."},
     {kEnotimplHresult, "Not implemented"},
 }};
 

@@ -1,5 +1,6 @@
 #include "platform/linux/process_image.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,21 @@ namespace {
 constexpr std::string_view kWindowsExecutableExtension = ".exe";
 // Enough for most image paths; a longer one is read again with room to spare.
 constexpr std::size_t kFirstLinkCapacity = 256;
+// The kernel's mark on the image link of a process whose executable was deleted or replaced since it
+// started, as a package upgrade of a running program does.
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+// The path the program was started from: the link less the kernel's mark, unless the file there is the
+// very image the process runs, named so itself.
+std::string without_deleted_mark(std::string target, const std::string& link) {
+    if (!target.ends_with(kDeletedMark)) return target;
+    struct stat named {};
+    struct stat running {};
+    const bool named_so = stat(target.c_str(), &named) == 0 && stat(link.c_str(), &running) == 0 &&
+                          named.st_dev == running.st_dev && named.st_ino == running.st_ino;
+    if (!named_so) target.resize(target.size() - kDeletedMark.size());
+    return target;
+}
 
 }  // namespace
 
@@ -36,6 +52,7 @@ std::expected<std::string, int> reported_image_path(std::uint32_t process_id) {
         }
         target.resize(target.size() * 2);
     }
+    target = without_deleted_mark(std::move(target), link);
     if (process_id == static_cast<std::uint32_t>(getpid())) return own_reported_image_path(target).string();
     return target;
 }

@@ -13,11 +13,11 @@ std::optional<xcb_window_t> window_id(Hwnd hwnd) {
 }
 
 ClientFacts ClientReader::facts(xcb_window_t window, FactMask wanted) const {
-    return read_client_facts(connection_, atoms(), root(), window, wanted);
+    return read_client_facts(connection_, session_, window, wanted);
 }
 
 std::vector<ClientFacts> ClientReader::facts(std::span<const xcb_window_t> windows, FactMask wanted) const {
-    return read_client_facts(connection_, atoms(), root(), windows, wanted);
+    return read_client_facts(connection_, session_, windows, wanted);
 }
 
 bool ClientReader::exists(xcb_window_t window) const {
@@ -32,11 +32,6 @@ std::optional<std::vector<xcb_window_t>> ClientReader::clients(bool stacking) co
     return get_items32(connection_, root(), atoms().net_client_list);
 }
 
-bool ClientReader::is_managed(xcb_window_t window) const {
-    const auto list = get_items32(connection_, root(), atoms().net_client_list);
-    return list && std::find(list->begin(), list->end(), window) != list->end();
-}
-
 std::optional<std::string> ClientReader::class_name(xcb_window_t window) const {
     const auto value = get_property(connection_, window, XCB_ATOM_WM_CLASS);
     if (!value || value->format != 8) return std::nullopt;
@@ -44,13 +39,8 @@ std::optional<std::string> ClientReader::class_name(xcb_window_t window) const {
     const auto& bytes = value->bytes;
     const auto first_nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     if (first_nul == bytes.end()) return std::nullopt;
-    PropertyValue class_part{XCB_ATOM_STRING, 8, std::vector<std::uint8_t>(first_nul + 1, bytes.end())};
-    return property_text(class_part, atoms());
-}
-
-std::uint32_t ClientReader::process_id(xcb_window_t window) const {
-    if (connection_ == nullptr) return 0;
-    return facts(window, kFactProcessId).process_id;
+    const std::span<const std::uint8_t> class_part(first_nul + 1, bytes.end());
+    return property_text(value->type, class_part, atoms(), session_.legacy_text());
 }
 
 std::optional<Rect> ClientReader::outer_rect(xcb_window_t window) const {
@@ -68,11 +58,6 @@ std::optional<xcb_window_t> ClientReader::active_window() const {
     const auto items = get_items32(connection_, root(), atoms().net_active_window);
     if (!items || items->empty()) return std::nullopt;
     return items->front();
-}
-
-bool ClientReader::wm_supports(xcb_atom_t hint) const {
-    const auto supported = get_items32(connection_, root(), atoms().net_supported);
-    return supported && std::find(supported->begin(), supported->end(), hint) != supported->end();
 }
 
 bool ClientReader::speaks_protocol(xcb_window_t window, xcb_atom_t protocol) const {

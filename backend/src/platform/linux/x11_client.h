@@ -34,15 +34,12 @@ public:
     bool exists(xcb_window_t window) const;
     // The managed clients, bottom to top (the stacking list) or in mapping order.
     std::optional<std::vector<xcb_window_t>> clients(bool stacking) const;
-    bool is_managed(xcb_window_t window) const;
     // The class part of WM_CLASS.
     std::optional<std::string> class_name(xcb_window_t window) const;
-    std::uint32_t process_id(xcb_window_t window) const;
     // The client area grown by the window manager's frame: what the window covers on screen.
     std::optional<Rect> outer_rect(xcb_window_t window) const;
     std::optional<std::uint32_t> current_desktop() const;
     std::optional<xcb_window_t> active_window() const;
-    bool wm_supports(xcb_atom_t hint) const;
     bool speaks_protocol(xcb_window_t window, xcb_atom_t protocol) const;
     std::optional<Rect> screen_rect() const;
 

@@ -12,7 +12,8 @@
 #include "platform/types.h"
 
 // What the binding reads about client windows, many windows at once: every request goes out before the
-// first answer is awaited, so a read costs one round trip to the server however many windows it covers.
+// first answer is awaited, so a read costs one round trip to the server however many windows it covers
+// (two when the server cannot name the process of some window's client).
 namespace nivolet::platform::linux_binding {
 
 inline constexpr std::uint32_t kWithdrawnState = 0;
@@ -40,6 +41,7 @@ inline constexpr FactMask kFactDesktop = 1u << 5;
 inline constexpr FactMask kFactFrame = 1u << 6;
 inline constexpr FactMask kFactShadow = 1u << 7;
 inline constexpr FactMask kFactProcessId = 1u << 8;
+inline constexpr FactMask kFactHasIcon = 1u << 9;  // only whether there is an icon, not the icon
 
 inline constexpr FactMask kFactOuterRect = kFactPosition | kFactFrame;
 
@@ -48,21 +50,23 @@ struct ClientFacts {
     bool exists = false;
     std::optional<Rect> client_rect;  // the client area in root coordinates
     std::optional<std::uint32_t> wm_state;
-    std::optional<std::string> title;  // _NET_WM_NAME, else WM_NAME
+    std::optional<std::string> title;  // _NET_WM_NAME, else (absent or empty) WM_NAME
+    std::int32_t title_units = 0;      // the title's length in UTF-16 units, counted once
     std::vector<xcb_atom_t> window_types;
     std::vector<xcb_atom_t> net_wm_state;
     std::optional<std::uint32_t> desktop;  // none for every desktop, or when unknown
     Insets frame;
     Insets shadow;                 // drawn by the client around itself (_GTK_FRAME_EXTENTS)
-    std::uint32_t process_id = 0;  // _NET_WM_PID, else the server's record of the client; 0 when neither
+    std::uint32_t process_id = 0;  // the server's record of the client, else _NET_WM_PID; 0 when neither
+    bool has_icon = false;         // publishes _NET_WM_ICON
 };
 
-// The facts of every window, in the order given; `root` is the root of the windows' screen.
-std::vector<ClientFacts> read_client_facts(xcb_connection_t* connection, const Atoms& atoms,
-                                           xcb_window_t root, std::span<const xcb_window_t> windows,
-                                           FactMask wanted);
-ClientFacts read_client_facts(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t root,
-                              xcb_window_t window, FactMask wanted);
+// The facts of every window, in the order given, read through `connection`, a connection to the session's
+// server.
+std::vector<ClientFacts> read_client_facts(xcb_connection_t* connection, X11Session& session,
+                                           std::span<const xcb_window_t> windows, FactMask wanted);
+ClientFacts read_client_facts(xcb_connection_t* connection, X11Session& session, xcb_window_t window,
+                              FactMask wanted);
 
 bool has_state(const ClientFacts& facts, xcb_atom_t state);
 bool is_iconic(const ClientFacts& facts);

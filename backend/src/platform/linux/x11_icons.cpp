@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/linux/icon_theme.h"
@@ -27,10 +28,21 @@ X11Icons::X11Icons(std::shared_ptr<X11Session> session) : session_(std::move(ses
 
 std::optional<BgraImage> X11Icons::window_icon_of(const std::string& path) {
     ClientReader clients(*session_, session_->connection());
-    for (const auto window : clients.clients(false).value_or(std::vector<xcb_window_t>{})) {
-        const auto image = reported_image_path(clients.process_id(window));
-        if (!image || *image != path) continue;
-        const auto items = get_items32(clients.connection(), window, clients.atoms().net_wm_icon);
+    if (!clients.connected()) return std::nullopt;
+    const auto windows = clients.clients(false).value_or(std::vector<xcb_window_t>{});
+    // Every client's process and whether it has an icon at all in one round trip; only the icon of a
+    // window of the program is then read whole.
+    const auto facts = clients.facts(windows, kFactProcessId | kFactHasIcon);
+    std::unordered_map<std::uint32_t, bool> runs_program;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!facts[i].has_icon) continue;
+        const auto [known, added] = runs_program.try_emplace(facts[i].process_id, false);
+        if (added) {
+            const auto image = reported_image_path(facts[i].process_id);
+            known->second = image && *image == path;
+        }
+        if (!known->second) continue;
+        const auto items = get_items32(clients.connection(), windows[i], clients.atoms().net_wm_icon);
         if (!items) continue;
         if (auto icon = large_icon_from_items(*items)) return icon;
     }

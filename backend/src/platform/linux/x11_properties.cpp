@@ -9,6 +9,9 @@ namespace {
 
 // In 32-bit units: room for the largest icon sets programs publish.
 constexpr std::uint32_t kMaxPropertyLength = 16u * 1024u * 1024u;
+// Requests to the window manager reach it as a redirect of the root's structure.
+constexpr std::uint32_t kWindowManagerEvents =
+    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 
 bool checked(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
     XcbReply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)};
@@ -96,10 +99,16 @@ bool send_root_message(xcb_connection_t* connection, xcb_window_t root, xcb_wind
                        const std::array<std::uint32_t, 5>& data) {
     if (connection == nullptr) return false;
     const auto event = client_message(window, type, data);
-    return checked(connection, xcb_send_event_checked(
-                                   connection, 0, root,
-                                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                   reinterpret_cast<const char*>(&event)));
+    return checked(connection, xcb_send_event_checked(connection, 0, root, kWindowManagerEvents,
+                                                      reinterpret_cast<const char*>(&event)));
+}
+
+bool post_root_message(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                       const std::array<std::uint32_t, 5>& data) {
+    if (connection == nullptr) return false;
+    const auto event = client_message(window, type, data);
+    xcb_send_event(connection, 0, root, kWindowManagerEvents, reinterpret_cast<const char*>(&event));
+    return true;
 }
 
 bool send_window_message(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,

@@ -53,6 +53,10 @@ bool delete_property(xcb_connection_t* connection, xcb_window_t window, xcb_atom
 // A client message about `window` sent to the root window, as window-manager requests are.
 bool send_root_message(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                        const std::array<std::uint32_t, 5>& data);
+// The same, sent without awaiting the server's word and left in the connection's buffer until it is
+// flushed: for many requests in a row.
+bool post_root_message(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                       const std::array<std::uint32_t, 5>& data);
 // A client message sent to the window itself (the WM_PROTOCOLS requests).
 bool send_window_message(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
                          const std::array<std::uint32_t, 5>& data);

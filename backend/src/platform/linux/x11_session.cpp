@@ -30,7 +30,7 @@ struct AtomName {
     const char* name;
 };
 
-constexpr std::array<AtomName, 39> kAtomNames{{
+constexpr std::array<AtomName, 38> kAtomNames{{
     {&Atoms::utf8_string, "UTF8_STRING"},
     {&Atoms::compound_text, "COMPOUND_TEXT"},
     {&Atoms::wm_state, "WM_STATE"},
@@ -41,7 +41,6 @@ constexpr std::array<AtomName, 39> kAtomNames{{
     {&Atoms::net_client_list, "_NET_CLIENT_LIST"},
     {&Atoms::net_client_list_stacking, "_NET_CLIENT_LIST_STACKING"},
     {&Atoms::net_active_window, "_NET_ACTIVE_WINDOW"},
-    {&Atoms::net_close_window, "_NET_CLOSE_WINDOW"},
     {&Atoms::net_moveresize_window, "_NET_MOVERESIZE_WINDOW"},
     {&Atoms::net_restack_window, "_NET_RESTACK_WINDOW"},
     {&Atoms::net_current_desktop, "_NET_CURRENT_DESKTOP"},
@@ -92,7 +91,8 @@ bool intern_atoms(xcb_connection_t* connection, Atoms& atoms) {
 
 }  // namespace
 
-X11Session::X11Session(std::string display_name) : display_name_(std::move(display_name)) {}
+X11Session::X11Session(std::string display_name)
+    : display_name_(display_name), legacy_text_(std::move(display_name)) {}
 
 X11Session::~X11Session() {
     std::lock_guard lock(mutex_);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/x11_text.h"
+
 namespace nivolet::platform::linux_binding {
 
 struct FreeReply {
@@ -31,7 +33,6 @@ struct Atoms {
     xcb_atom_t net_client_list;
     xcb_atom_t net_client_list_stacking;
     xcb_atom_t net_active_window;
-    xcb_atom_t net_close_window;
     xcb_atom_t net_moveresize_window;
     xcb_atom_t net_restack_window;
     xcb_atom_t net_current_desktop;
@@ -77,6 +78,7 @@ public:
     xcb_connection_t* connection();
     xcb_window_t root() const { return root_; }
     const Atoms& atoms() const { return atoms_; }
+    LegacyTextConverter& legacy_text() { return legacy_text_; }
 
 private:
     explicit X11Session(std::string display_name);
@@ -89,6 +91,7 @@ private:
     Atoms atoms_{};
     std::mutex mutex_;
     std::vector<xcb_connection_t*> open_;
+    LegacyTextConverter legacy_text_;
 };
 
 }  // namespace nivolet::platform::linux_binding

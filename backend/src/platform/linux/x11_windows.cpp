@@ -11,6 +11,7 @@
 
 #include "platform/linux/x11_frame.h"
 #include "platform/linux/x11_properties.h"
+#include "platform/linux/x11_size_hints.h"
 #include "platform/linux/x11_wait.h"
 #include "platform/utf.h"
 #include "platform/win32_constants.h"
@@ -132,6 +133,7 @@ constexpr Rect kMinimizedRect{kMinimizedPosition, kMinimizedPosition, kMinimized
                               kMinimizedPosition + kMinimizedHeight};
 
 constexpr FactMask kFactsOfTheWindowRect = kFactOuterRect | kFactWmState;
+constexpr FactMask kFactsOfTheShowState = kFactPosition | kFactWmState | kFactNetWmState;
 
 std::optional<Rect> window_rect_of(const ClientFacts& facts) {
     if (!facts.exists) return std::nullopt;
@@ -171,6 +173,7 @@ OsResult<void> X11Windows::enum_windows(const std::function<bool(Hwnd)>& visit) 
     for (auto window = stacking.rbegin(); window != stacking.rend(); ++window) {
         if (!visit(static_cast<Hwnd>(*window))) break;
     }
+    flush();
     return {};
 }
 
@@ -209,16 +212,18 @@ std::int32_t X11Windows::get_window_text_length(Hwnd hwnd) {
     const auto window = window_id(hwnd);
     if (!window) return 0;
     ClientFacts fresh;
-    const auto& title = facts_of(*window, kFactTitle, fresh).title;
-    return title ? static_cast<std::int32_t>(utf8_to_utf16_lossy(*title).size()) : 0;
+    return facts_of(*window, kFactTitle, fresh).title_units;
 }
 
 std::string X11Windows::get_window_text(Hwnd hwnd, std::int32_t capacity) {
     const auto window = window_id(hwnd);
     if (!window) return {};
     ClientFacts fresh;
-    const auto& title = facts_of(*window, kFactTitle, fresh).title;
-    return truncated_to_units(title.value_or(std::string{}), capacity);
+    const auto& facts = facts_of(*window, kFactTitle, fresh);
+    if (!facts.title) return {};
+    // A buffer with room for the whole title takes it as it is, however long.
+    if (capacity > facts.title_units) return *facts.title;
+    return truncated_to_units(*facts.title, capacity);
 }
 
 std::string X11Windows::get_class_name(Hwnd hwnd, std::int32_t capacity) {
@@ -294,9 +299,12 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
     const auto& atoms = clients.atoms();
     const auto supported_request = request_property(connection, clients.root(), atoms.net_supported);
     const auto managed_request = request_property(connection, clients.root(), atoms.net_client_list);
+    const auto hints_request = request_property(connection, *window, XCB_ATOM_WM_NORMAL_HINTS);
     auto facts = clients.facts(*window, kFactOuterRect | kFactNetWmState);
     const auto supported = items32_of(property_reply(connection, supported_request));
     const bool managed = contains(items32_of(property_reply(connection, managed_request)), *window);
+    const auto hints = size_hints_of(
+        items32_of(property_reply(connection, hints_request)).value_or(std::vector<std::uint32_t>{}));
     if (!outer_rect(facts)) return std::unexpected(invalid_window());
 
     const bool move = (flags & kSwpNoMove) == 0;
@@ -317,7 +325,11 @@ OsResult<void> X11Windows::set_window_pos(Hwnd hwnd, Hwnd insert_after, std::int
         const auto now = clients.outer_rect(*window);
         if (!now) return true;
         const bool placed = !move || (now->left == x && now->top == y);
-        const bool sized = !size || (now->right - now->left == cx && now->bottom - now->top == cy);
+        // The window manager rounds a size to the client's steps.
+        const bool sized =
+            !size ||
+            (has_hinted_size(client_width, now->right - now->left - frame.left - frame.right, hints.width) &&
+             has_hinted_size(client_height, now->bottom - now->top - frame.top - frame.bottom, hints.height));
         return placed && sized;
     };
     std::optional<WindowWatch> watch;
@@ -396,7 +408,11 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
     const auto window = window_id(hwnd);
     if (!window) return false;
     auto clients = reader();
-    const auto facts = clients.facts(*window, kFactPosition | kFactWmState | kFactNetWmState);
+    // A change not waited for takes the window's state from the enumeration under way, if any, and is sent
+    // without awaiting the server's word, so that minimising many windows costs no round trip each.
+    ClientFacts fresh;
+    const auto& facts = wait ? (fresh = clients.facts(*window, kFactsOfTheShowState))
+                             : facts_of(*window, kFactsOfTheShowState, fresh);
     if (!facts.exists) return false;
     auto* connection = clients.connection();
     const auto& atoms = clients.atoms();
@@ -406,7 +422,9 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
         if (wait)
             watch.emplace(connection, *window,
                           XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-        if (!send_root_message(connection, clients.root(), *window, type, message)) return false;
+        const bool sent = wait ? send_root_message(connection, clients.root(), *window, type, message)
+                               : post_root_message(connection, clients.root(), *window, type, message);
+        if (!sent) return false;
         if (watch) {
             watch->wait_until([&] { return done(clients.facts(*window, kFactWmState | kFactNetWmState)); },
                               kStateSettleLimit);
@@ -455,7 +473,14 @@ bool X11Windows::show_window(Hwnd hwnd, std::int32_t command) {
 }
 
 bool X11Windows::show_window_async(Hwnd hwnd, std::int32_t command) {
-    return change_show_state(hwnd, command, false);
+    const bool started = change_show_state(hwnd, command, false);
+    // Within an enumeration the requests go out together at its end.
+    if (enumeration_snapshot() == nullptr) flush();
+    return started;
+}
+
+void X11Windows::flush() {
+    if (auto* connection = session_->connection()) xcb_flush(connection);
 }
 
 OsResult<void> X11Windows::post_message(Hwnd hwnd, std::uint32_t message, std::uint64_t wparam,
@@ -465,21 +490,18 @@ OsResult<void> X11Windows::post_message(Hwnd hwnd, std::uint32_t message, std::u
     if (!window || !clients.exists(*window)) return std::unexpected(invalid_window());
     const auto& atoms = clients.atoms();
     if (message == kWmClose) {
-        if (clients.is_managed(*window) && clients.wm_supports(atoms.net_close_window)) {
-            if (send_root_message(clients.connection(), clients.root(), *window, atoms.net_close_window,
-                                  {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0})) {
-                return {};
-            }
-        } else if (clients.speaks_protocol(*window, atoms.wm_delete_window)) {
-            if (send_window_message(clients.connection(), *window, atoms.wm_protocols,
-                                    {atoms.wm_delete_window, XCB_CURRENT_TIME, 0, 0, 0})) {
-                return {};
-            }
+        // Only a client that takes part in the close protocol is asked: the window manager's close ends a
+        // client that does not, with every other window it has.
+        if (!clients.speaks_protocol(*window, atoms.wm_delete_window))
+            return std::unexpected(OsError{kErrorNoCloseRequest});
+        if (!send_window_message(clients.connection(), *window, atoms.wm_protocols,
+                                 {atoms.wm_delete_window, XCB_CURRENT_TIME, 0, 0, 0})) {
+            return std::unexpected(invalid_window());
         }
-        return std::unexpected(OsError{kErrorNotSupported});
+        return {};
     }
     if (message == kWmSysCommand && wparam == kScMinimize) {
-        if (change_show_state(hwnd, kSwMinimize, false)) return {};
+        if (show_window_async(hwnd, kSwMinimize)) return {};
         return std::unexpected(invalid_window());
     }
     return std::unexpected(OsError{kErrorNotSupported});

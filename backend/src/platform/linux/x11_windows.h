@@ -13,6 +13,10 @@
 
 namespace nivolet::platform::linux_binding {
 
+// What a close request answers for a window whose client takes no close request (the code Windows gives
+// for a window that cannot act on the message sent); its message says so.
+inline constexpr std::uint32_t kErrorNoCloseRequest = 1002;
+
 // Top-level windows as an EWMH window manager keeps them: the managed clients, their frames, state and
 // desktops. Window handles are client window ids. An enumeration reads every client once, at its start, and
 // the calls its visitor makes about those windows on the same thread are answered from that reading; any
@@ -54,6 +58,8 @@ private:
     const ClientFacts& facts_of(xcb_window_t window, FactMask wanted, ClientFacts& fresh);
     std::int64_t derived_ex_style(const Atoms& atoms, xcb_window_t window, const ClientFacts& facts);
     bool change_show_state(Hwnd hwnd, std::int32_t command, bool wait);
+    // Sends what this thread's connection holds back.
+    void flush();
     // Asks the window manager to take both maximised states off; when `wait`, waits until it has and the
     // window has its own size again.
     bool leave_maximized(const ClientReader& clients, xcb_window_t window, const ClientFacts& before,

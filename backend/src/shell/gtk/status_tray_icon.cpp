@@ -1,5 +1,8 @@
 #include "shell/gtk/status_tray_icon.h"
 
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+
 namespace nivolet::shell::gtk {
 
 namespace {
@@ -56,6 +59,23 @@ GdkPixbuf* pixbuf_of(const RgbaIcon& icon) {
 
 }  // namespace
 
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+// The icon's window carries the tray id as its class, by which tray hosts and tools know it. The status
+// icon's own naming takes the window it has just put into the tray out and back in, which leaves GDK's frame
+// clock thawing once too often (a Gdk-CRITICAL at start); the class goes straight onto the window instead,
+// again whenever the icon is docked anew.
+void StatusTrayIcon::name_icon_window(GtkStatusIcon* icon, GParamSpec*, gpointer self) {
+    auto* display = gdk_display_get_default();
+    const auto window = gtk_status_icon_get_x11_window_id(icon);
+    if (window == 0 || !GDK_IS_X11_DISPLAY(display)) return;
+    auto& name = static_cast<StatusTrayIcon*>(self)->options_.id;
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(GDK_DISPLAY_XDISPLAY(display), window, &hint);
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
 // GtkStatusIcon is deprecated in GTK 3 but is the XEmbed tray icon that reports every button event.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
@@ -78,7 +98,8 @@ StatusTrayIcon::StatusTrayIcon(Shell& app, TrayIconOptions options)
     } else {
         icon_ = gtk_status_icon_new();
     }
-    gtk_status_icon_set_name(icon_, options_.id.c_str());
+    name_icon_window(icon_, nullptr, this);
+    g_signal_connect(icon_, "notify::embedded", G_CALLBACK(name_icon_window), this);
     gtk_status_icon_set_title(icon_, options_.tooltip.c_str());
     gtk_status_icon_set_tooltip_text(icon_, options_.tooltip.c_str());
     g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);

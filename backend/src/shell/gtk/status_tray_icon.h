@@ -17,6 +17,7 @@ public:
     StatusTrayIcon& operator=(const StatusTrayIcon&) = delete;
 
 private:
+    static void name_icon_window(GtkStatusIcon* icon, GParamSpec* property, gpointer self);
     static gboolean on_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
     static void on_item(GtkMenuItem* item, gpointer self);
     void popup_menu(GdkEventButton* event);

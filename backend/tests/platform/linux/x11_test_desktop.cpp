@@ -144,17 +144,20 @@ bool ChildProcess::wait_for_exit(std::chrono::milliseconds limit) {
     return done;
 }
 
-X11TestDesktop::X11TestDesktop(const std::vector<TestMonitor>& monitors) {
+X11TestDesktop::X11TestDesktop(const std::vector<TestMonitor>& monitors,
+                               const std::vector<std::string>& server_options) {
     char home_template[] = "/tmp/nivolet-x11-XXXXXX";
     if (mkdtemp(home_template) == nullptr) throw std::runtime_error("no temporary folder");
     home_ = home_template;
 
     // Xvfb picks a free display number and writes it once it accepts connections.
     constexpr int kDisplayNumberDescriptor = 3;
+    std::vector<std::string> server{"Xvfb",      "-displayfd", std::to_string(kDisplayNumberDescriptor),
+                                    "-screen",   "0",          "1280x1024x24",
+                                    "-nolisten", "tcp",        "-noreset"};
+    server.insert(server.end(), server_options.begin(), server_options.end());
     server_.emplace(ChildProcess::start(
-        {"Xvfb", "-displayfd", std::to_string(kDisplayNumberDescriptor), "-screen", "0", "1280x1024x24",
-         "-nolisten", "tcp", "-noreset"},
-        {.environment = {}, .capture_output = false, .hand_over_pipe_as = kDisplayNumberDescriptor}));
+        server, {.environment = {}, .capture_output = false, .hand_over_pipe_as = kDisplayNumberDescriptor}));
     const auto number = server_->read_line(kStartLimit);
     if (!number || number->empty()) throw std::runtime_error("Xvfb did not start");
     display_name_ = ":" + *number;
@@ -276,10 +279,13 @@ void watch_window(xcb_connection_t* observer, xcb_window_t window) {
 
 void X11TestDesktop::watch(xcb_window_t window) { watch_window(observer_, window); }
 
-xcb_window_t X11TestDesktop::start_client(const std::vector<std::string>& arguments) {
+xcb_window_t X11TestDesktop::start_client(const std::vector<std::string>& arguments,
+                                          const std::string& display) {
     std::vector<std::string> argv{NIVOLET_TEST_XCLIENT};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto child = ChildProcess::start(argv, {.environment = environment(), .capture_output = true});
+    auto environment_of_client = environment();
+    if (!display.empty()) environment_of_client.front() = "DISPLAY=" + display;
+    auto child = ChildProcess::start(argv, {.environment = environment_of_client, .capture_output = true});
     const auto line = child.read_line(kStartLimit);
     if (!line) throw std::runtime_error("the test client did not show its window");
     const auto window = static_cast<xcb_window_t>(std::stoul(*line));

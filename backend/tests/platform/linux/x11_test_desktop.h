@@ -57,9 +57,12 @@ struct TestMonitor {
 // A private X server (Xvfb, on a display number it picks itself, its screen 1280 x 1024) with a real EWMH
 // window manager (openbox) on it, and an observer connection of the test's own for awaiting what the window
 // manager does. Without monitors the screen is one monitor; with them the screen is split into those.
+// `server_options` are added to the server's own (say, to leave an extension out or to take connections
+// over TCP on the loopback).
 class X11TestDesktop {
 public:
-    explicit X11TestDesktop(const std::vector<TestMonitor>& monitors = {});
+    explicit X11TestDesktop(const std::vector<TestMonitor>& monitors = {},
+                            const std::vector<std::string>& server_options = {});
     ~X11TestDesktop();
     X11TestDesktop(const X11TestDesktop&) = delete;
     X11TestDesktop& operator=(const X11TestDesktop&) = delete;
@@ -71,8 +74,8 @@ public:
     xcb_atom_t atom(const std::string& name);
 
     // Starts the test client with these arguments and answers its window once the window manager has
-    // framed it.
-    xcb_window_t start_client(const std::vector<std::string>& arguments);
+    // framed it; `display` names the server otherwise than the desktop does (over TCP, say).
+    xcb_window_t start_client(const std::vector<std::string>& arguments, const std::string& display = {});
     // Starts one test client with `count` windows and answers them once the window manager manages all.
     std::vector<xcb_window_t> start_client_windows(const std::vector<std::string>& arguments, int count);
     // Starts any X program and answers its first managed window.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include "lib/windows/close_window.h"
 #include "lib/windows/docking.h"
 #include "lib/windows/dpi_scaling.h"
+#include "lib/windows/icon_cache.h"
 #include "lib/windows/minimize.h"
 #include "lib/windows/placement.h"
 #include "lib/windows/window_list.h"
@@ -245,6 +247,9 @@ TEST_F(X11WindowRulesTest, TheWindowListHasTheProgramWindowsWithTheirProcesses) 
     const auto hidden_from_taskbar = desktop.start_client({"--title", "no taskbar", "--skip-taskbar"});
     const auto minimised = desktop.start_client({"--title", "minimised"});
     binding->windows().show_window(minimised, kSwMinimize);
+    // A client that names the program's own process is not taken for one of the program's windows.
+    const auto impostor =
+        desktop.start_client({"--title", "impostor", "--claimed-pid", std::to_string(getpid())});
 
     const auto list = windows::list_windows(binding->windows(), binding->dwm(), binding->processes());
     const auto find = [&](xcb_window_t window) {
@@ -261,6 +266,9 @@ TEST_F(X11WindowRulesTest, TheWindowListHasTheProgramWindowsWithTheirProcesses) 
     EXPECT_EQ(find(logo)->process, "xlogo");
     EXPECT_EQ(find(logo)->path, "/usr/bin/xlogo");
     EXPECT_NE(find(minimised), list.end());
+    ASSERT_NE(find(impostor), list.end());
+    EXPECT_EQ(find(impostor)->pid, static_cast<std::uint32_t>(desktop.pid_of(impostor)));
+    EXPECT_EQ(find(impostor)->path, client_path);
     EXPECT_EQ(find(palette), list.end());
     EXPECT_EQ(find(hidden_from_taskbar), list.end());
     // Topmost first: the later windows were stacked above the earlier ones.
@@ -515,14 +523,61 @@ TEST_F(X11WindowRulesTest, CloseRequestsAndTheWatchdogsReport) {
                                      0x7fffff01)));
 }
 
+TEST_F(X11WindowRulesTest, ACloseOfAWindowWhoseClientTakesNoCloseRequestIsRefusedAndLogged) {
+    const auto windows_of_client = desktop.start_client_windows({"--title", "unsaved", "--no-protocols"}, 2);
+    const auto hwnd = Hwnd{windows_of_client.front()};
+
+    const auto refused = windows::close_window(platform(), hwnd);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "The window takes no close request. (0x800703EA)");
+    EXPECT_TRUE(threads.empty()) << "no watchdog for a request that was not sent";
+    const auto lines = nivolet::testing::logged_messages(*this);
+    EXPECT_THAT(lines,
+                Contains(fmt::format("[ERROR] close_window post failed hwnd={}: The window takes no close "
+                                     "request. (0x800703EA)",
+                                     hwnd)));
+    for (const auto window : windows_of_client) EXPECT_TRUE(binding->windows().is_window(window));
+}
+
+TEST_F(X11WindowRulesTest, AProgramWhoseExecutableWasReplacedKeepsItsPathAndIcon) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("nivolet-upgrade-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto program = folder / "xclient-copy";
+    std::filesystem::copy_file(NIVOLET_TEST_XCLIENT, program);
+    const auto window =
+        desktop.start_program({program.string(), "--title", "upgraded", "--icon", "16x16:ff00ff00"});
+    // A package upgrade writes the new file beside the old one and renames it over.
+    const auto replacement = folder / "xclient-copy.new";
+    std::filesystem::copy_file(NIVOLET_TEST_XCLIENT, replacement);
+    std::filesystem::rename(replacement, program);
+
+    const auto list = windows::list_windows(binding->windows(), binding->dwm(), binding->processes());
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const auto& info) { return info.hwnd == Hwnd{window}; });
+    windows::IconCache cache;
+    const auto icon =
+        found != list.end() ? windows::get_icon(binding->icons(), cache, found->path) : std::nullopt;
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(found, list.end());
+    EXPECT_EQ(found->path, program.string());
+    EXPECT_EQ(found->process, "xclient-copy");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->starts_with("data:image/png;base64,"));
+}
+
 TEST_F(X11WindowRulesTest, MinimizeOthersIconifiesEveryOtherProgramWindow) {
     const auto first = desktop.start_client({"--title", "first"});
     const auto second = desktop.start_program({"xlogo"});
     const auto kept = desktop.start_client({"--title", "kept"});
     const auto palette = desktop.start_client({"--title", "palette", "--type", "UTILITY"});
+    // Claims the program's own process; the server knows it is another.
+    const auto impostor =
+        desktop.start_client({"--title", "impostor", "--claimed-pid", std::to_string(getpid())});
     const std::vector<std::int64_t> keep{kept};
     windows::minimize_others(binding->windows(), binding->dwm(), binding->processes(), keep);
-    EXPECT_TRUE(desktop.wait_until([&] { return wm_state(first) == 3u && wm_state(second) == 3u; }));
+    EXPECT_TRUE(desktop.wait_until(
+        [&] { return wm_state(first) == 3u && wm_state(second) == 3u && wm_state(impostor) == 3u; }));
     EXPECT_EQ(wm_state(kept), 1u);
     EXPECT_EQ(wm_state(palette), 1u);
 }

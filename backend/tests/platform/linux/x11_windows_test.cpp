@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <thread>
 
 #include "lib/errors/error_text.h"
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/linux_messages.h"
+#include "platform/linux/x11_size_hints.h"
 #include "platform/linux/x11_test_desktop.h"
 #include "platform/utf.h"
 #include "platform/win32_constants.h"
@@ -81,13 +83,18 @@ TEST_F(X11WindowsTest, ProcessIdAndImagePathOfEveryKindOfClient) {
         std::vector<std::string> argv;
         std::string image;
     };
+    // What a client claims is not taken where the server knows better: a sandboxed program names a process
+    // of its own namespace, and any client can name the program's own.
+    const auto own_pid = std::to_string(getpid());
     const std::vector<Case> cases{
         {{NIVOLET_TEST_XCLIENT, "--title", "publishes its pid"}, NIVOLET_TEST_XCLIENT},
         {{NIVOLET_TEST_XCLIENT, "--title", "does not", "--no-pid"}, NIVOLET_TEST_XCLIENT},
+        {{NIVOLET_TEST_XCLIENT, "--title", "sandboxed", "--claimed-pid", "2"}, NIVOLET_TEST_XCLIENT},
+        {{NIVOLET_TEST_XCLIENT, "--title", "impostor", "--claimed-pid", own_pid}, NIVOLET_TEST_XCLIENT},
         {{"xlogo"}, "/usr/bin/xlogo"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.argv.back());
+        SCOPED_TRACE(c.argv.size() > 2 ? c.argv[2] : c.argv.back());
         const auto window =
             c.argv.front() == "xlogo"
                 ? desktop.start_program(c.argv)
@@ -103,6 +110,39 @@ TEST_F(X11WindowsTest, ProcessIdAndImagePathOfEveryKindOfClient) {
     }
 }
 
+// Where the server cannot name a client's process, the one the client claims stands: a client connected
+// over TCP, and any client on a server without the X-Resource extension.
+TEST(X11WindowsProcessClaimTest, AClientTheServerCannotNameIsKnownByTheProcessItClaims) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> server_options;
+        bool over_tcp;
+    };
+    const std::vector<Case> cases{
+        {"over TCP", {"-listen", "tcp"}, true},
+        {"without X-Resource", {"-extension", "X-Resource"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11TestDesktop desktop({}, c.server_options);
+        auto binding = LinuxDesktop::open(desktop.display_name()).value();
+        const auto display = c.over_tcp ? "localhost" + desktop.display_name() : std::string();
+        const auto claiming = desktop.start_client({"--title", "claims", "--claimed-pid", "4242"}, display);
+        const auto silent = desktop.start_client({"--title", "claims nothing", "--no-pid"}, display);
+        EXPECT_EQ(binding->windows().get_window_thread_process_id(claiming), 4242u);
+        EXPECT_EQ(binding->windows().get_window_thread_process_id(silent), 0u);
+        // The same during an enumeration, and the binding's connection lives on.
+        std::map<Hwnd, std::uint32_t> listed;
+        ASSERT_TRUE(binding->windows().enum_windows([&](Hwnd hwnd) {
+            listed[hwnd] = binding->windows().get_window_thread_process_id(hwnd);
+            return true;
+        }));
+        EXPECT_EQ(listed[claiming], 4242u);
+        EXPECT_EQ(listed[silent], 0u);
+        EXPECT_TRUE(binding->windows().is_window(claiming));
+    }
+}
+
 TEST_F(X11WindowsTest, TitlesAndClassesReadAsTheirEncodingSays) {
     struct Case {
         std::vector<std::string> arguments;
@@ -115,6 +155,11 @@ TEST_F(X11WindowsTest, TitlesAndClassesReadAsTheirEncodingSays) {
         {{"--title", "\xF0\x9F\x98\x80 smile"}, "\xF0\x9F\x98\x80 smile", 8},
         {{"--title", "bad \xFF byte"}, "bad \xEF\xBF\xBD byte", 10},
         {{"--latin1-title", "caf\xE9"}, "caf\xC3\xA9", 4},
+        // The older name alone, in compound text, as terminals publish it.
+        {{"--compound-title", "한글 창 café"}, "한글 창 café", 9},
+        // An empty newer name leaves the older one to show, as window managers show it.
+        {{"--latin1-title", "older name", "--empty-net-name"}, "older name", 10},
+        {{"--title", "before|after", "--nul-at", "6"}, "before", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -384,6 +429,57 @@ TEST_F(X11WindowsTest, CloseRequestsReachTheClient) {
     const auto missing = windows().post_message(0x7fffff01, kWmClose, 0, 0);
     ASSERT_FALSE(missing);
     EXPECT_EQ(errors::win32_error_text(messages, missing.error()), "Invalid window handle. (0x80070578)");
+}
+
+TEST_F(X11WindowsTest, AClientThatTakesNoCloseRequestIsNotAskedAndKeepsAllItsWindows) {
+    const auto windows_of_client = desktop.start_client_windows({"--title", "unsaved", "--no-protocols"}, 2);
+    const auto other = desktop.start_client({"--title", "other"});
+
+    const auto refused = windows().post_message(windows_of_client.front(), kWmClose, 0, 0);
+    ASSERT_FALSE(refused);
+    LinuxMessages messages;
+    EXPECT_EQ(errors::win32_error_text(messages, refused.error()),
+              "The window takes no close request. (0x800703EA)");
+
+    // The window manager takes requests in the order they come: once it has acted on a later one, any
+    // close request before it was handled too.
+    ASSERT_TRUE(windows().set_foreground_window(other));
+    ASSERT_TRUE(desktop.wait_until([&] {
+        return desktop.items(desktop.root(), "_NET_ACTIVE_WINDOW") == std::vector<std::uint32_t>{other};
+    }));
+    for (const auto window : windows_of_client) EXPECT_TRUE(windows().is_window(window)) << window;
+    const auto list = desktop.client_list();
+    for (const auto window : windows_of_client)
+        EXPECT_NE(std::find(list.begin(), list.end(), window), list.end()) << window;
+}
+
+TEST_F(X11WindowsTest, AFillSizeRoundedToTheClientsSizeStepsCountsAsArrived) {
+    // Steps of a character cell, as a terminal asks for.
+    const auto window = desktop.start_client({"--geometry", "300x200+40+40", "--size-steps", "7x13+4+4"});
+    const auto hints = size_hints_of(desktop.items(window, "WM_NORMAL_HINTS"));
+    ASSERT_EQ(hints.width.step, 7);
+    ASSERT_EQ(hints.height.step, 13);
+    const auto frame = desktop.items(window, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
+    const std::int32_t frame_width = static_cast<std::int32_t>(frame[0] + frame[1]);
+    const std::int32_t frame_height = static_cast<std::int32_t>(frame[2] + frame[3]);
+    const Rect asked{93, 34, 93 + 914, 34 + 1013};
+    const std::int32_t client_width = 914 - frame_width;
+    const std::int32_t client_height = 1013 - frame_height;
+    ASSERT_NE((client_width - 4) % 7, 0) << "the asked size has to lie between two steps";
+
+    ASSERT_TRUE(
+        windows().set_window_pos(window, 0, asked.left, asked.top, 914, 1013, kSwpNoZOrder | kSwpNoActivate));
+    // What the window manager made of the size is what the binding takes as arrived.
+    const auto rounded = [&] {
+        const auto now = rect_of(window);
+        return now.left == asked.left && now.top == asked.top &&
+               has_hinted_size(client_width, now.right - now.left - frame_width, hints.width) &&
+               has_hinted_size(client_height, now.bottom - now.top - frame_height, hints.height);
+    };
+    EXPECT_TRUE(desktop.wait_until(rounded)) << "width " << rect_of(window).right - rect_of(window).left
+                                             << " height " << rect_of(window).bottom - rect_of(window).top;
+    EXPECT_NE(rect_of(window), asked);
 }
 
 TEST_F(X11WindowsTest, MinimiseCommandIconifies) {

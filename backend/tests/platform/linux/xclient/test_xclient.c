@@ -1,10 +1,12 @@
 /* A small X client for the desktop binding's tests: top-level windows (one unless --windows says more) whose
- * title, class, process id, icon, type, initial state and close behaviour the test chooses. It prints each
+ * title (and the property and encoding it comes in), class, process id, size steps, icon, type, initial state
+ * and close behaviour the test chooses. It prints each
  * window's id once that window is mapped, then serves its events until the server goes or a close request
  * ends it. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +22,10 @@ static void set_cardinals(Display* display, Window window, const char* property,
 int main(int argc, char** argv) {
     const char* title = "test window";
     const char* latin1_title = NULL;
+    const char* compound_title = NULL;
+    int empty_net_name = 0, nul_at = -1, with_protocols = 1;
+    long claimed_pid = 0;
+    int step_width = 0, step_height = 0, base_width = 0, base_height = 0;
     const char* instance = "test-xclient";
     const char* class_name = "TestXClient";
     const char* type = NULL;
@@ -37,6 +43,19 @@ int main(int argc, char** argv) {
             title = next, ++i;
         } else if (strcmp(argv[i], "--latin1-title") == 0) {
             latin1_title = next, ++i;
+        } else if (strcmp(argv[i], "--compound-title") == 0) {
+            compound_title = next, ++i;
+        } else if (strcmp(argv[i], "--empty-net-name") == 0) {
+            empty_net_name = 1;
+        } else if (strcmp(argv[i], "--nul-at") == 0) {
+            nul_at = atoi(next), ++i;
+        } else if (strcmp(argv[i], "--no-protocols") == 0) {
+            with_protocols = 0;
+        } else if (strcmp(argv[i], "--claimed-pid") == 0) {
+            claimed_pid = atol(next), ++i;
+        } else if (strcmp(argv[i], "--size-steps") == 0) {
+            /* STEPxSTEP+BASE+BASE */
+            sscanf(next, "%dx%d+%d+%d", &step_width, &step_height, &base_width, &base_height), ++i;
         } else if (strcmp(argv[i], "--class") == 0) {
             class_name = next, ++i;
         } else if (strcmp(argv[i], "--type") == 0) {
@@ -73,6 +92,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    /* Compound text is made from UTF-8 in a UTF-8 locale. */
+    setlocale(LC_ALL, "C.UTF-8");
     Display* display = XOpenDisplay(NULL);
     if (display == NULL) return 2;
     if (windows < 1) windows = 1;
@@ -86,6 +107,13 @@ int main(int argc, char** argv) {
         hints.flags = USPosition | PPosition;
         hints.x = x;
         hints.y = y;
+        if (step_width > 0 && step_height > 0) {
+            hints.flags |= PResizeInc | PBaseSize;
+            hints.width_inc = step_width;
+            hints.height_inc = step_height;
+            hints.base_width = base_width;
+            hints.base_height = base_height;
+        }
         XSetWMNormalHints(display, window, &hints);
         if (iconic) {
             XWMHints wm_hints;
@@ -97,22 +125,39 @@ int main(int argc, char** argv) {
 
         /* More than one window: each title carries its number. */
         char numbered[512];
-        const char* own_title = latin1_title != NULL ? latin1_title : title;
+        const char* own_title = compound_title != NULL ? compound_title : latin1_title != NULL ? latin1_title : title;
         if (windows > 1) {
             snprintf(numbered, sizeof numbered, "%s %d", own_title, n + 1);
             own_title = numbered;
         }
-        if (latin1_title != NULL) {
+        Atom net_wm_name = atom(display, "_NET_WM_NAME");
+        Atom utf8_string = atom(display, "UTF8_STRING");
+        if (compound_title != NULL) {
+            /* The older name only, in compound text, as some terminals publish their titles. */
+            XTextProperty text;
+            char* list[] = {(char*)own_title};
+            if (Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &text) != Success) return 3;
+            XSetWMName(display, window, &text);
+            XFree(text.value);
+        } else if (latin1_title != NULL) {
             XStoreName(display, window, own_title);
+            if (empty_net_name)
+                XChangeProperty(display, window, net_wm_name, utf8_string, 8, PropModeReplace,
+                                (const unsigned char*)"", 0);
         } else {
             XStoreName(display, window, "fallback title");
-            XChangeProperty(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"), 8,
-                            PropModeReplace, (const unsigned char*)own_title, (int)strlen(own_title));
+            char named[512];
+            snprintf(named, sizeof named, "%s", own_title);
+            int length = (int)strlen(named);
+            /* A NUL inside the title, where the test says. */
+            if (nul_at >= 0 && nul_at < length) named[nul_at] = '\0';
+            XChangeProperty(display, window, net_wm_name, utf8_string, 8, PropModeReplace,
+                            (const unsigned char*)named, length);
         }
         XClassHint class_hint = {(char*)instance, (char*)class_name};
         XSetClassHint(display, window, &class_hint);
         if (with_pid) {
-            long pid = (long)getpid();
+            long pid = claimed_pid != 0 ? claimed_pid : (long)getpid();
             set_cardinals(display, window, "_NET_WM_PID", &pid, 1);
         }
         if (type != NULL) {
@@ -145,7 +190,7 @@ int main(int argc, char** argv) {
             set_cardinals(display, window, "_NET_WM_STRUT_PARTIAL", strut, 12);
         }
         if (icon_items > 0) set_cardinals(display, window, "_NET_WM_ICON", icons, icon_items);
-        XSetWMProtocols(display, window, &delete_window, 1);
+        if (with_protocols) XSetWMProtocols(display, window, &delete_window, 1);
 
         /* An iconic window is not mapped on screen: it counts as shown once the window manager has it. */
         XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
