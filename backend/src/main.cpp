@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/data/data_folder.h"
 #include "config/app_context.h"
 #include "config/embedded_assets.h"
 #include "config/identity.h"
@@ -13,7 +14,6 @@
 #include "lib/app/dispatcher.h"
 #include "lib/app/startup.h"
 #include "lib/app/window_state_settings.h"
-#include "lib/data/data_folder.h"
 #include "lib/online/online_commands.h"
 #include "lib/windows/window_commands.h"
 #include "logger/log_writer.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "lib/text/bounded_json.h"
+#include "common/text/bounded_json.h"
 
 namespace nivolet::shell {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "lib/text/bounded_json.h"
+#include "common/text/bounded_json.h"
 
 namespace nivolet::shell {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "common/text/bounded_json.h"
 #include "lib/app/app_commands.h"
 #include "lib/app/command_table.h"
-#include "lib/text/bounded_json.h"
 #include "shell/blocking_pool.h"
 #include "shell/bridge_message.h"
 #include "shell/fake/fake_shell.h"

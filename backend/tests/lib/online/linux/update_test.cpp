@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
+#include "common/text/bounded_json.h"
 #include "lib/online/installer.h"
 #include "lib/online/linux/online_fixture.h"
-#include "lib/text/bounded_json.h"
 #include "platform/linux/linux_known_folders.h"
 #include "platform/linux/linux_processes.h"
 #include "support/file_bytes.h"
