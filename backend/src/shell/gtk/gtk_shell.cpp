@@ -682,11 +682,13 @@ void GtkShell::handle_message(WebWindow& window, const std::string& message_json
     const std::string label = window.label;
     if (is_service_command(call->command)) {
         const auto* args = std::get_if<nlohmann::json>(&call->payload);
-        responder->respond(router_.handle(call->command, args ? *args : nlohmann::json(nullptr), label));
+        responder->respond(
+            router_.handle(call->command, args ? *args : nlohmann::json(nullptr), label, call->unreadable));
         return;
     }
     const std::string command = call->command;
-    InvokeRequest request{std::move(call->command), std::move(call->payload), label, responder};
+    InvokeRequest request{std::move(call->command), std::move(call->payload), label, responder,
+                          std::move(call->unreadable)};
     const bool handled = setup_.invoke_handler && setup_.invoke_handler(std::move(request));
     if (!handled) responder->respond(std::unexpected(command_not_found_text(command)));
 }
