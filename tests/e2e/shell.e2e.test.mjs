@@ -67,6 +67,44 @@ describe("the program's windows and pages", () => {
       { ok: "0.1.79" });
   });
 
+  test("an argument nested deeper than the program reads answers the argument error, and the page goes on",
+    async () => {
+      const answers = await app.run("main", `
+        const api = window.__NIVOLET__;
+        const nested = (levels) => { let value = "INFO"; for (let i = 0; i < levels; i += 1) value = [value]; return value; };
+        const answer = (call) => call.then((ok) => ({ ok }), (err) => ({ err }));
+        return {
+          deep: await answer(api.invoke("log_event", { level: nested(30000), msg: "e2e deep" })),
+          deeper: await answer(api.invoke("log_event", { level: nested(100000), msg: "e2e deeper" })),
+          ignored: await answer(api.invoke("app_version", { unused: nested(100000) })),
+          after: await answer(api.invoke("system_load")).then((r) => typeof r.ok.cpu),
+        };`);
+      assert.deepEqual(answers.ok, {
+        deep: { err: "invalid args `level` for command `log_event`: nesting deeper than 256 levels" },
+        deeper: { err: "invalid args `level` for command `log_event`: the page could not write it as JSON: " +
+          "Maximum call stack size exceeded." },
+        ignored: { ok: "0.1.79" },
+        after: "number",
+      });
+    });
+
+  test("a text holding half of a surrogate pair answers the argument error of its command", async () => {
+    const answers = await app.run("settings", `
+      const api = window.__NIVOLET__;
+      const answer = (call) => call.then((ok) => ({ ok }), (err) => ({ err }));
+      const before = await api.invoke("get_registered");
+      return {
+        refused: await answer(api.invoke("set_registered", { data: "x\\ud800y" })),
+        ignored: await answer(api.invoke("app_version", { note: "\\udc00" })),
+        kept: (await api.invoke("get_registered")) === before,
+      };`);
+    assert.deepEqual(answers.ok, {
+      refused: { err: "invalid args `data` for command `set_registered`: lone surrogate U+D800 in a string" },
+      ignored: { ok: "0.1.79" },
+      kept: true,
+    });
+  });
+
   test("a name that is no command is rejected with the shell's text, carrying the name exactly", async () => {
     for (const name of ["App_version", "app_version ", "nope\"); alert(1); (\"", "back\\slash", "</script>",
       "line\nbreak", "sep\u2028arator", "한글"]) {

@@ -400,8 +400,8 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
 
     connect_signals(*w);
     if (w->content) {
-        webkit_user_content_manager_register_script_message_handler_with_reply(
-            w->content, std::string(kBridgeChannel).c_str(), nullptr);
+        webkit_user_content_manager_register_script_message_handler(w->content,
+                                                                    std::string(kBridgeChannel).c_str());
     }
 
     gtk_widget_show(GTK_WIDGET(w->view));
@@ -666,15 +666,15 @@ GtkWidget* GtkShell::automation_view() {
     return nullptr;
 }
 
-void GtkShell::handle_message(WebWindow& window, const std::string& message_json,
-                              WebKitScriptMessageReply* reply, JSCContext* message_context) {
-    auto responder = std::make_shared<BridgeResponder>(anchor_, reply, message_context);
+void GtkShell::handle_message(WebWindow& window, const std::string& message_json) {
+    auto call = read_bridge_message(message_json);
+    const nlohmann::json id = call ? call->id : bridge_message_id(message_json);
+    auto responder = std::make_shared<BridgeResponder>(anchor_, window.label, id.dump());
     const char* uri = webkit_web_view_get_uri(window.view);
     if (!window.bridge || !uri || !is_own_scheme(uri)) {
         responder->respond(std::unexpected("calls are accepted only from the program's own pages"));
         return;
     }
-    auto call = read_bridge_message(message_json);
     if (!call) {
         responder->respond(std::unexpected(call.error()));
         return;
@@ -691,6 +691,21 @@ void GtkShell::handle_message(WebWindow& window, const std::string& message_json
                           std::move(call->unreadable)};
     const bool handled = setup_.invoke_handler && setup_.invoke_handler(std::move(request));
     if (!handled) responder->respond(std::unexpected(command_not_found_text(command)));
+}
+
+void GtkShell::deliver_reply(const std::string& label, const std::string& call_id,
+                             const std::string& envelope) {
+    auto w = find(label);
+    if (!w || !(*w)->bridge) return;
+    const char* uri = webkit_web_view_get_uri((*w)->view);
+    if (!uri || !is_own_scheme(uri)) return;
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_string(valid_utf8(call_id).c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_new_string(envelope.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        (*w)->view, kDeliverReplyBody.data(), static_cast<gssize>(kDeliverReplyBody.size()),
+        g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkShell::handle_close_request(WebWindow& window) {

@@ -25,8 +25,6 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkPixbuf GdkPixbuf;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
-typedef struct _JSCContext JSCContext;
-typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
 
 namespace nivolet::shell::gtk {
 
@@ -106,8 +104,9 @@ public:
     ShellResult<void> create_tray_icon(TrayIconOptions options) override;
 
     // Used by the window and bridge callbacks.
-    void handle_message(WebWindow& window, const std::string& message_json, WebKitScriptMessageReply* reply,
-                        JSCContext* message_context);
+    void handle_message(WebWindow& window, const std::string& message_json);
+    // Hands the page of the window `label` the reply to its call `call_id` (JSON text).
+    void deliver_reply(const std::string& label, const std::string& call_id, const std::string& envelope);
     void handle_close_request(WebWindow& window);
     void handle_destroyed(WebWindow& window);
     void handle_geometry(WebWindow& window);

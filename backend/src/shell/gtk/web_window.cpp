@@ -153,13 +153,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
-    gchar* text = jsc_value_to_json(value, 0);
-    const std::string message = text ? text : "null";
+// A call arrives as its JSON text and is read here at once; nothing of the script value is kept. Anything
+// else posted on the channel is no call of the page API.
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    gchar* text = jsc_value_to_string(value);
+    const std::string message = text ? text : "";
     g_free(text);
-    of(data).shell->handle_message(of(data), message, reply, jsc_value_get_context(value));
-    return TRUE;
+    of(data).shell->handle_message(of(data), message);
 }
 
 }  // namespace
@@ -190,8 +192,7 @@ void connect_signals(WebWindow& w) {
         g_signal_connect(w.view, "load-failed", G_CALLBACK(on_load_failed), &w);
     }
     if (w.content) {
-        g_signal_connect(w.content, "script-message-with-reply-received::nivolet",
-                         G_CALLBACK(on_script_message), &w);
+        g_signal_connect(w.content, "script-message-received::nivolet", G_CALLBACK(on_script_message), &w);
     }
 }
 

@@ -81,6 +81,16 @@ public:
         shell_setup.invoke_handler = [this](InvokeRequest request) {
             if (!request.command.starts_with("fixture_")) return false;
             const auto* args = std::get_if<json>(&request.payload);
+            if (request.command == "fixture_echo_after" && args) {
+                // Answered from another thread once the time asked for has passed, as a download is.
+                const auto after = std::chrono::milliseconds(args->value("after_ms", 0));
+                later.push_back(std::async(std::launch::async, [responder = request.responder, after,
+                                                                text = args->value("text", "")] {
+                    std::this_thread::sleep_for(after);
+                    responder->respond(nlohmann::ordered_json{{"text", text}});
+                }));
+                return true;
+            }
             const auto answer = request.command.starts_with("fixture_echo") && args
                                     ? nlohmann::ordered_json::parse(args->dump())
                                     : nlohmann::ordered_json(nullptr);
@@ -287,6 +297,23 @@ TEST_F(GtkShellTest, ThreePagesKeepCallingAndGetEveryAnswerAsSentWhileTheProgram
         EXPECT_EQ(report->args["answered"], report->args["rounds"]) << report->label;
         EXPECT_EQ(report->args["wrong"], 0) << report->label;
     }
+}
+
+// A reply made long after its call, once the engine has let its script context for messages go unused,
+// reaches the page through a call the engine makes into the page: the message itself is never answered,
+// so nothing of the context it came in is kept for the reply.
+TEST_F(GtkShellTest, ALateReplyReachesThePageThroughACallIntoItNotThroughTheMessage) {
+    build({page_window("main", "late.html")}, {});
+    guard_seconds = kLongGuardSeconds;
+    on_call = [this](const Call& call) {
+        if (call.command == "fixture_late_done") shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(calls_of("fixture_late_done").size(), 1u);
+    EXPECT_EQ(calls_of("fixture_late_done")[0]->args,
+              json({{"posted", "no reply"}, {"between", "between"}, {"late", "late"}, {"after", "after"}}));
+    // A message the page API did not make is read all the same.
+    EXPECT_EQ(calls_of("fixture_probe").size(), 1u);
 }
 
 TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndItsNavigationsGoThroughItsHook) {
