@@ -79,6 +79,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     setup.autostart.arguments = {};
     setup.window_state = app::startup_window_state_settings();
     setup.data_dir = data::app_data_dir(data_folder);
+    setup.log = [](std::string_view level, std::string_view message) { logger::write_log(level, message); };
     setup.automation = has_switch(argc, argv, kAutomationSwitch);
 
     // The desktop outlives the dispatcher, whose window commands use it.

@@ -22,6 +22,7 @@
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/scoped_environment.h"
 #include "shell/gtk/status_tray_icon.h"
+#include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_window.h"
 #include "shell/linux/xdg_autostart.h"
 #include "shell/window_label.h"
@@ -35,7 +36,6 @@ constexpr double kDefaultWidth = 800;
 constexpr double kDefaultHeight = 600;
 constexpr int kBitsPerSample = 8;
 constexpr int kBytesPerPixel = 4;
-constexpr std::string_view kCloseRequested = "window:close-requested";
 constexpr std::string_view kMoved = "window:moved";
 constexpr std::string_view kResized = "window:resized";
 constexpr std::string_view kFocusChanged = "window:focus-changed";
@@ -202,6 +202,7 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
     for (const auto& [name, value] : kWebProcessSettings)
         web_process_settings_.emplace_back(std::string(name), std::string(value));
     anchor_->shell = this;
+    recovery_ = std::make_unique<WebProcessRecovery>(*this);
     window_state_.load();
     // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
     page_context();
@@ -221,6 +222,7 @@ GtkShell::~GtkShell() {
         anchor_->shell = nullptr;
     }
     tray_.reset();
+    recovery_.reset();
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     if (page_settings_) g_object_unref(page_settings_);
     if (page_context_) g_object_unref(page_context_);
@@ -329,6 +331,7 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
     w->label = options.label;
     w->bridge = bridge;
     w->navigation = std::move(navigation);
+    w->address = address;
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     w->window = window;
@@ -646,7 +649,10 @@ ShellResult<void> GtkShell::create_tray_icon(TrayIconOptions options) {
 }
 
 void GtkShell::listen(const std::string& label, const std::string& event, std::int64_t id) {
-    if (auto w = find(label)) (*w)->listeners[event].insert(id);
+    auto w = find(label);
+    if (!w) return;
+    (*w)->listeners[event].insert(id);
+    if (event == kCloseRequested) (*w)->hides_for_page = false;
 }
 
 void GtkShell::unlisten(const std::string& label, const std::string& event, std::int64_t id) {
@@ -696,7 +702,7 @@ void GtkShell::handle_message(WebWindow& window, const std::string& message_json
 void GtkShell::deliver_reply(const std::string& label, const std::string& call_id,
                              const std::string& envelope) {
     auto w = find(label);
-    if (!w || !(*w)->bridge) return;
+    if (!w || !(*w)->bridge || (*w)->page_gone) return;
     const char* uri = webkit_web_view_get_uri((*w)->view);
     if (!uri || !is_own_scheme(uri)) return;
     GVariantBuilder arguments;
@@ -712,6 +718,10 @@ void GtkShell::handle_close_request(WebWindow& window) {
     const auto found = window.listeners.find(std::string(kCloseRequested));
     if (found != window.listeners.end() && !found->second.empty()) {
         deliver(window, std::string(kCloseRequested), nullptr);
+        return;
+    }
+    if (window.hides_for_page) {
+        gtk_widget_hide(window.window);
         return;
     }
     // Destroyed once the current callback (perhaps the page's own call) has finished.
@@ -793,11 +803,44 @@ void GtkShell::handle_focus(WebWindow& window, bool focused) {
     deliver(window, std::string(kFocusChanged), focused);
 }
 
-void GtkShell::handle_page_load_started(WebWindow& window) { window.listeners.clear(); }
+void GtkShell::handle_page_load_started(WebWindow& window) {
+    window.listeners.clear();
+    window.page_gone = false;
+}
 
 void GtkShell::handle_page_loaded(WebWindow& window) { release_waiting_pages(window); }
 
-void GtkShell::handle_web_process_ended(WebWindow& window) { release_waiting_pages(window); }
+void GtkShell::handle_web_process_ended(WebWindow& window, WebProcessEnd end) {
+    release_waiting_pages(window);
+    recovery_->ended(window, end);
+}
+
+void GtkShell::load_gone_pages() {
+    std::vector<WebWindow*> shown;
+    std::vector<WebWindow*> hidden;
+    for (auto& [label, window] : windows_) {
+        if (!window->bridge || !window->page_gone || !window->waiting_address.empty()) continue;
+        (gtk_widget_get_visible(window->window) ? shown : hidden).push_back(window.get());
+    }
+    // As at a start, the hidden pages wait for the first shown one.
+    if (!shown.empty() && !leading_page_) leading_page_ = shown.front()->label;
+    for (auto* window : shown) load(*window, window->address);
+    for (auto* window : hidden) {
+        if (leading_page_) {
+            window->waiting_address = window->address;
+        } else {
+            load(*window, window->address);
+        }
+    }
+}
+
+void GtkShell::log(std::string_view level, std::string_view message) {
+    if (setup_.log) {
+        setup_.log(level, message);
+    } else {
+        report(fmt::format("[{}] {}", level, message));
+    }
+}
 
 void GtkShell::deliver(WebWindow& window, const std::string& event, const nlohmann::json& payload) {
     if (!window.bridge) return;

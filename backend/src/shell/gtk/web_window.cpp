@@ -1,11 +1,8 @@
 #include "shell/gtk/web_window.h"
 
-#include <fmt/format.h>
-
-#include <cstdio>
-
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/page_scripts.h"
+#include "shell/gtk/web_process_recovery.h"
 
 namespace nivolet::shell::gtk {
 
@@ -14,8 +11,6 @@ namespace {
 constexpr std::string_view kAboutBlank = "about:blank";
 constexpr std::string_view kAboutSrcdoc = "about:srcdoc";
 constexpr std::string_view kAttachment = "attachment";
-
-void report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
 WebWindow& of(gpointer data) { return *static_cast<WebWindow*>(data); }
 
@@ -116,9 +111,20 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     webkit_download_cancel(download);
 }
 
+WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return WebProcessEnd::exceeded_memory_limit;
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            return WebProcessEnd::ended_by_program;
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            break;
+    }
+    return WebProcessEnd::crashed;
+}
+
 gboolean on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-    report(fmt::format("the web process of window {} ended ({})", of(data).label, static_cast<int>(reason)));
-    of(data).shell->handle_web_process_ended(of(data));
+    of(data).shell->handle_web_process_ended(of(data), end_of(reason));
     return FALSE;
 }
 
