@@ -742,8 +742,10 @@ void GtkShell::handle_close_request(WebWindow& window) {
 }
 
 void GtkShell::handle_destroyed(WebWindow& window) {
-    // A window already taken off the screen no longer knows where it was; its last record stands.
-    if (gtk_widget_get_mapped(window.window) || !window_state_.record_of(window.label)) track_state(window);
+    // A window taken off the screen again no longer knows where it was, and its last record stands; one
+    // never shown still has the size and place it was made with.
+    if (gtk_widget_get_mapped(window.window) || !window.shown_once || !window_state_.record_of(window.label))
+        track_state(window);
     disconnect_signals(window);
     {
         const std::lock_guard lock(handles_mutex_);

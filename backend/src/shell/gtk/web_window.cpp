@@ -21,6 +21,8 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void on_destroy(GtkWidget*, gpointer data) { of(data).shell->handle_destroyed(of(data)); }
 
+void on_map(GtkWidget*, gpointer data) { of(data).shown_once = true; }
+
 gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     of(data).shell->handle_geometry(of(data));
     return FALSE;
@@ -185,6 +187,7 @@ void refuse_downloads(WebKitWebContext* context) {
 void connect_signals(WebWindow& w) {
     g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
     g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
+    g_signal_connect(w.window, "map", G_CALLBACK(on_map), &w);
     g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
     g_signal_connect(w.window, "focus-in-event", G_CALLBACK(on_focus_in), &w);
     g_signal_connect(w.window, "focus-out-event", G_CALLBACK(on_focus_out), &w);

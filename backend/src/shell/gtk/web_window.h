@@ -32,6 +32,7 @@ struct WebWindow {
     std::string address;                 // the page it was made with
     std::string waiting_address;         // a hidden window's page, until the leading page has loaded
     bool page_gone = false;              // its web process has ended and its page has not begun again
+    bool shown_once = false;             // it has been on the screen
     // Its page took close requests itself (and hid the window). Until that page listens again after its
     // web process ended, the shell hides the window in its place.
     bool hides_for_page = false;

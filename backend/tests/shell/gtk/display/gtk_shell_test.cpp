@@ -669,5 +669,34 @@ TEST_F(GtkShellTest, OnlyMainTakesItsSavedPlaceTheOthersTheirConfiguredSizeCentr
     EXPECT_EQ(states.at("update").width, 480u);
 }
 
+// "update" goes without ever being shown when no update is offered; the state file still gets the size and
+// place it had, as every configured window's, not the record the file held before.
+TEST_F(GtkShellTest, AWindowThatGoesWithoutBeingShownIsWrittenAsItWas) {
+    std::filesystem::create_directories(data_dir());
+    const WindowStateRecord prepared{300, 300, 5, 5, 5, 5, false, true, true, false};
+    ASSERT_TRUE(testing::native_files().write_file(data_dir() / ".window-state.json",
+                                                   write_window_states({{"update", prepared}})));
+    auto windows = config::configured_windows();
+    for (auto& window : windows) window.url = "index.html";
+    build(windows, {});
+    std::optional<MonitorGeometry> screen;
+    on_call = [&](const Call&) {
+        if (calls_of("fixture_report").size() < 3) return;
+        screen = shell->primary_monitor();
+        EXPECT_TRUE(shell->destroy("update").has_value());
+        shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(screen.has_value());
+    const auto states = read_window_states(*testing::file_bytes(data_dir() / ".window-state.json"));
+    ASSERT_TRUE(states.contains("update"));
+    const auto& update = states.at("update");
+    EXPECT_EQ(update.width, 480u);
+    EXPECT_EQ(update.height, 460u);
+    EXPECT_EQ(update.x, screen->x + (static_cast<std::int32_t>(screen->width) - 480) / 2);
+    EXPECT_EQ(update.y, screen->y + (static_cast<std::int32_t>(screen->height) - 460) / 2);
+    EXPECT_FALSE(update.visible);
+}
+
 }  // namespace
 }  // namespace nivolet::shell::gtk
