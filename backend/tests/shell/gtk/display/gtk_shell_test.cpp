@@ -123,6 +123,17 @@ public:
         shell = std::move(*built);
     }
 
+    // The program's own windows with the state file holding `saved`, each on a fixture page that reports
+    // when it has loaded.
+    void build_configured(const WindowStates& saved) {
+        std::filesystem::create_directories(data_dir());
+        ASSERT_TRUE(testing::native_files().write_file(data_dir() / ".window-state.json",
+                                                       write_window_states(saved)));
+        auto windows = config::configured_windows();
+        for (auto& window : windows) window.url = "index.html";
+        build(windows, {});
+    }
+
     // Ends the run with `code` once `reached` holds, looked at every little while on the main loop.
     void exit_once(std::function<bool()> reached, int code) {
         exit_condition = std::move(reached);
@@ -629,16 +640,9 @@ TEST_F(GtkShellTest, AnExitRequestedFromAnotherThreadEndsTheRunWithTheFirstCode)
 }
 
 TEST_F(GtkShellTest, OnlyMainTakesItsSavedPlaceTheOthersTheirConfiguredSizeCentred) {
-    std::filesystem::create_directories(data_dir());
-    WindowStates saved{{"main", {500, 120, 40, 60, 40, 60, false, true, false, false}},
-                       {"settings", {600, 300, 70, 80, 70, 80, false, true, true, false}},
-                       {"update", {200, 100, 5, 6, 5, 6, false, true, true, false}}};
-    ASSERT_TRUE(
-        testing::native_files().write_file(data_dir() / ".window-state.json", write_window_states(saved)));
-    // The program's own windows, each on a fixture page that reports when it has loaded.
-    auto windows = config::configured_windows();
-    for (auto& window : windows) window.url = "index.html";
-    build(windows, {});
+    build_configured({{"main", {500, 120, 40, 60, 40, 60, false, true, false, false}},
+                      {"settings", {600, 300, 70, 80, 70, 80, false, true, true, false}},
+                      {"update", {200, 100, 5, 6, 5, 6, false, true, true, false}}});
     std::optional<MonitorGeometry> screen;
     on_call = [&](const Call&) {
         if (calls_of("fixture_report").size() < 3) return;
@@ -672,13 +676,7 @@ TEST_F(GtkShellTest, OnlyMainTakesItsSavedPlaceTheOthersTheirConfiguredSizeCentr
 // "update" goes without ever being shown when no update is offered; the state file still gets the size and
 // place it had, as every configured window's, not the record the file held before.
 TEST_F(GtkShellTest, AWindowThatGoesWithoutBeingShownIsWrittenAsItWas) {
-    std::filesystem::create_directories(data_dir());
-    const WindowStateRecord prepared{300, 300, 5, 5, 5, 5, false, true, true, false};
-    ASSERT_TRUE(testing::native_files().write_file(data_dir() / ".window-state.json",
-                                                   write_window_states({{"update", prepared}})));
-    auto windows = config::configured_windows();
-    for (auto& window : windows) window.url = "index.html";
-    build(windows, {});
+    build_configured({{"update", {300, 300, 5, 5, 5, 5, false, true, true, false}}});
     std::optional<MonitorGeometry> screen;
     on_call = [&](const Call&) {
         if (calls_of("fixture_report").size() < 3) return;
