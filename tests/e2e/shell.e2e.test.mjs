@@ -69,23 +69,20 @@ describe("the program's windows and pages", () => {
 
   test("an argument nested deeper than the program reads answers the argument error, and the page goes on",
     async () => {
-      const answers = await app.run("main", `
-        const api = window.__NIVOLET__;
-        const nested = (levels) => { let value = "INFO"; for (let i = 0; i < levels; i += 1) value = [value]; return value; };
-        const answer = (call) => call.then((ok) => ({ ok }), (err) => ({ err }));
-        return {
-          deep: await answer(api.invoke("log_event", { level: nested(30000), msg: "e2e deep" })),
-          deeper: await answer(api.invoke("log_event", { level: nested(100000), msg: "e2e deeper" })),
-          ignored: await answer(api.invoke("app_version", { unused: nested(100000) })),
-          after: await answer(api.invoke("system_load")).then((r) => typeof r.ok.cpu),
-        };`);
-      assert.deepEqual(answers.ok, {
-        deep: { err: "invalid args `level` for command `log_event`: nesting deeper than 256 levels" },
-        deeper: { err: "invalid args `level` for command `log_event`: the page could not write it as JSON: " +
-          "Maximum call stack size exceeded." },
-        ignored: { ok: "0.1.79" },
-        after: "number",
-      });
+      // One call a script: the engine writes (and fails to write) such values slowly on a busy machine.
+      const answer = (command, key, levels) => app.run("main", `
+        const [command, key, levels] = args;
+        let value = "INFO";
+        for (let i = 0; i < levels; i += 1) value = [value];
+        return await window.__NIVOLET__.invoke(command, { [key]: value, msg: "e2e deep" }).then(
+          (ok) => ({ ok }), (err) => ({ err }));`, [command, key, levels]).then((r) => r.ok);
+      assert.deepEqual(await answer("log_event", "level", 30000),
+        { err: "invalid args `level` for command `log_event`: nesting deeper than 256 levels" });
+      assert.deepEqual(await answer("log_event", "level", 100000),
+        { err: "invalid args `level` for command `log_event`: the page could not write it as JSON: " +
+          "Maximum call stack size exceeded." });
+      assert.deepEqual(await answer("app_version", "unused", 100000), { ok: "0.1.79" });
+      assert.equal((await app.invoke("main", "system_load")).ok.cpu >= 0, true);
     });
 
   test("a text holding half of a surrogate pair answers the argument error of its command", async () => {
