@@ -1,17 +1,20 @@
 // The page API's message, as a page (or anything that reaches the bridge) sends it, and the envelope of
-// the reply. A message that reads gives back its command and payload unchanged; any value and any error
-// text, valid UTF-8 or not, travels back as one valid envelope.
+// the reply. A message that reads gives back its command, and each argument unchanged or named as one that
+// cannot be read; any value and any error text, valid UTF-8 or not, travels back as one valid envelope.
 
 #include "harness/fuzz_check.h"
 #include "harness/reply_checks.h"
 #include "platform/utf.h"
 #include "shell/bridge_message.h"
+#include "shell/json_text.h"
 
 namespace nivolet::fuzz {
 namespace {
 
 void check_read_call(std::string_view text, const shell::BridgeCall& call) {
-    const auto message = nlohmann::json::parse(text, nullptr, false);
+    // Read as the reader reads it: a lone surrogate stands as the replacement character.
+    const auto readable = shell::replace_lone_surrogates(text);
+    const auto message = nlohmann::json::parse(readable.text, nullptr, false);
     check(!message.is_discarded() && message.is_object(), "only a JSON object reads as a call", text);
     check(message.contains("cmd") && message["cmd"] == call.command, "the call's command is its cmd", text);
     if (message.contains("bytes")) {
@@ -20,10 +23,28 @@ void check_read_call(std::string_view text, const shell::BridgeCall& call) {
               "a bytes payload reads as those bytes", text);
         return;
     }
-    const auto* args = std::get_if<nlohmann::json>(&call.payload);
-    check(args != nullptr, "a call without bytes has a JSON payload", text);
     const nlohmann::json expected = message.contains("args") ? message["args"] : nlohmann::json::object();
-    check(*args == expected, "the payload is args unchanged, or an empty object", text);
+    const auto* args = std::get_if<nlohmann::json>(&call.payload);
+    if (!expected.is_object()) {
+        check(args == nullptr || *args == expected, "arguments that are no object read whole, or not at all",
+              text);
+        return;
+    }
+    check(args != nullptr && args->is_object(), "arguments that are an object read as one", text);
+    // Each argument is read unchanged or named as unreadable with its reason, never both; the members the
+    // page could not write are unreadable too.
+    for (const auto& [key, reason] : call.unreadable) {
+        check(!reason.empty() && !args->contains(key), "an unreadable argument is named with its reason only",
+              text);
+        const bool unwritable = message.contains("unwritable") && message["unwritable"].is_object() &&
+                                message["unwritable"].contains(key);
+        check(expected.contains(key) || unwritable, "only the message's own members are unreadable", text);
+    }
+    for (const auto& [key, value] : expected.items()) {
+        if (call.unreadable.contains(key)) continue;
+        check(args->contains(key) && (*args)[key] == value, "a readable argument is read unchanged", text);
+    }
+    check(args->size() + call.unreadable.size() >= expected.size(), "no argument goes missing", text);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 
 #include <chrono>
 
+#include "common/data/small_file.h"
 #include "harness/fuzz_check.h"
 #include "harness/fuzz_crypto.h"
 #include "harness/memory_files.h"
 #include "harness/scripted_http.h"
 #include "lib/data/registered_file.h"
-#include "lib/data/small_file.h"
 #include "lib/online/telemetry.h"
 #include "lib/text/whitespace.h"
 #include "logger/log_line.h"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/data/data_folder.h"
 #include "config/app_context.h"
 #include "config/embedded_assets.h"
 #include "config/identity.h"
@@ -13,7 +14,6 @@
 #include "lib/app/dispatcher.h"
 #include "lib/app/startup.h"
 #include "lib/app/window_state_settings.h"
-#include "lib/data/data_folder.h"
 #include "lib/online/online_commands.h"
 #include "lib/windows/window_commands.h"
 #include "logger/log_writer.h"
@@ -79,6 +79,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     setup.autostart.arguments = {};
     setup.window_state = app::startup_window_state_settings();
     setup.data_dir = data::app_data_dir(data_folder);
+    setup.log = [](std::string_view level, std::string_view message) { logger::write_log(level, message); };
     setup.automation = has_switch(argc, argv, kAutomationSwitch);
 
     // The desktop outlives the dispatcher, whose window commands use it.

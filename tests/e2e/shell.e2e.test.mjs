@@ -67,6 +67,41 @@ describe("the program's windows and pages", () => {
       { ok: "0.1.79" });
   });
 
+  test("an argument nested deeper than the program reads answers the argument error, and the page goes on",
+    async () => {
+      // One call a script: the engine writes (and fails to write) such values slowly on a busy machine.
+      const answer = (command, key, levels) => app.run("main", `
+        const [command, key, levels] = args;
+        let value = "INFO";
+        for (let i = 0; i < levels; i += 1) value = [value];
+        return await window.__NIVOLET__.invoke(command, { [key]: value, msg: "e2e deep" }).then(
+          (ok) => ({ ok }), (err) => ({ err }));`, [command, key, levels]).then((r) => r.ok);
+      assert.deepEqual(await answer("log_event", "level", 30000),
+        { err: "invalid args `level` for command `log_event`: nesting deeper than 256 levels" });
+      assert.deepEqual(await answer("log_event", "level", 100000),
+        { err: "invalid args `level` for command `log_event`: the page could not write it as JSON: " +
+          "Maximum call stack size exceeded." });
+      assert.deepEqual(await answer("app_version", "unused", 100000), { ok: "0.1.79" });
+      assert.equal((await app.invoke("main", "system_load")).ok.cpu >= 0, true);
+    });
+
+  test("a text holding half of a surrogate pair answers the argument error of its command", async () => {
+    const answers = await app.run("settings", `
+      const api = window.__NIVOLET__;
+      const answer = (call) => call.then((ok) => ({ ok }), (err) => ({ err }));
+      const before = await api.invoke("get_registered");
+      return {
+        refused: await answer(api.invoke("set_registered", { data: "x\\ud800y" })),
+        ignored: await answer(api.invoke("app_version", { note: "\\udc00" })),
+        kept: (await api.invoke("get_registered")) === before,
+      };`);
+    assert.deepEqual(answers.ok, {
+      refused: { err: "invalid args `data` for command `set_registered`: lone surrogate U+D800 in a string" },
+      ignored: { ok: "0.1.79" },
+      kept: true,
+    });
+  });
+
   test("a name that is no command is rejected with the shell's text, carrying the name exactly", async () => {
     for (const name of ["App_version", "app_version ", "nope\"); alert(1); (\"", "back\\slash", "</script>",
       "line\nbreak", "sep\u2028arator", "한글"]) {

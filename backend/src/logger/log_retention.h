@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/data/data_folder.h"
+#include "common/data/data_folder.h"
 #include "platform/clock.h"
 
 // Deleting the log files of days gone by.

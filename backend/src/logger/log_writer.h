@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/data/data_folder.h"
+#include "common/data/data_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/system.h"

@@ -1,9 +1,14 @@
 #include "shell/bridge_message.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
-#include "lib/text/bounded_json.h"
+#include "common/text/bounded_json.h"
+#include "shell/json_text.h"
 
 namespace nivolet::shell {
 
@@ -23,46 +28,121 @@ std::expected<RawBytes, std::string> read_bytes(const nlohmann::json& bytes) {
     return out;
 }
 
-// The message's own members with every array and object among them left out, so that a call whose
-// arguments cannot be held still has its command named; discarded for text that is not JSON.
-nlohmann::json read_top_level(std::string_view message_json) {
-    const nlohmann::json::parser_callback_t only_top = [](int depth, nlohmann::json::parse_event_t event,
-                                                          nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        return !opens || depth == 0;
-    };
-    return nlohmann::json::parse(message_json, only_top, false);
+std::expected<nlohmann::json, std::string> read_value(std::string_view text) {
+    return text::read_bounded_json<nlohmann::json>(text);
 }
 
-std::expected<BridgeCall, std::string> call_of(const nlohmann::json& message) {
-    if (message.is_discarded() || !message.is_object()) return std::unexpected("a call must be an object");
-    const auto command = message.find("cmd");
-    if (command == message.end() || !command->is_string())
-        return std::unexpected("a call must name its command");
-    return BridgeCall{command->get<std::string>(), nlohmann::json::object()};
+std::string key_of(const MemberText& member) {
+    return read_value(member.key).value_or("").get<std::string>();
+}
+
+// The members of a message (its lone surrogates replaced) that is one JSON object; they point into its
+// text. Checking the text whole builds nothing, so any nesting is only read through.
+std::optional<std::vector<MemberText>> message_members(const SurrogateFreeText& message) {
+    if (!nlohmann::json::accept(message.text)) return std::nullopt;
+    return object_members(message.text);
+}
+
+// The first lone surrogate that stood within `part` of the message.
+std::optional<LoneSurrogate> lone_surrogate_in(const SurrogateFreeText& whole, std::string_view part) {
+    const auto begin = static_cast<std::size_t>(part.data() - whole.text.data());
+    const auto end = begin + part.size();
+    const auto found =
+        std::find_if(whole.replaced.begin(), whole.replaced.end(),
+                     [&](const LoneSurrogate& s) { return s.offset >= begin && s.offset < end; });
+    if (found == whole.replaced.end()) return std::nullopt;
+    return *found;
+}
+
+// Each member of `args` on its own: its nesting counted from itself, and a text holding half of a
+// surrogate pair refused for that member alone. Arguments that are no object are read whole.
+void read_args(const SurrogateFreeText& whole, std::string_view args, BridgeCall& call) {
+    const auto members = object_members(args);
+    if (!members) {
+        auto value = read_value(args);
+        call.payload =
+            value ? InvokePayload{std::move(*value)} : InvokePayload{UnreadableArgs{value.error()}};
+        return;
+    }
+    auto object = nlohmann::json::object();
+    for (const auto& member : *members) {
+        const std::string key = key_of(member);
+        object.erase(key);
+        call.unreadable.erase(key);
+        if (const auto lone = lone_surrogate_in(whole, member.value)) {
+            call.unreadable.emplace(key, fmt::format("lone surrogate U+{:04X} in a string", lone->unit));
+            continue;
+        }
+        auto value = read_value(member.value);
+        if (value) {
+            object[key] = std::move(*value);
+        } else {
+            call.unreadable.emplace(key, value.error());
+        }
+    }
+    call.payload = std::move(object);
+}
+
+// The members of `args` that the page could not write, each with the page's reason.
+void read_unwritable(std::string_view unwritable, BridgeCall& call) {
+    auto* object = std::get_if<nlohmann::json>(&call.payload);
+    const auto members = object_members(unwritable);
+    if (!object || !object->is_object() || !members) return;
+    for (const auto& member : *members) {
+        const auto reason = read_value(member.value);
+        const std::string key = key_of(member);
+        object->erase(key);
+        call.unreadable.insert_or_assign(
+            key, fmt::format("the page could not write it as JSON: {}",
+                             reason && reason->is_string() ? reason->get<std::string>() : "no reason given"));
+    }
 }
 
 }  // namespace
 
 std::expected<BridgeCall, std::string> read_bridge_message(std::string_view message_json) {
-    const auto message = text::read_bounded_json<nlohmann::json>(message_json);
-    if (!message) {
-        // Well-formed but too deep: the call is still answered, by the argument error of its command.
-        auto call = call_of(read_top_level(message_json));
-        if (call) call->payload = UnreadableArgs{message.error()};
+    const auto text = replace_lone_surrogates(message_json);
+    const auto members = message_members(text);
+    if (!members) return std::unexpected("a call must be an object");
+    BridgeCall call{nullptr, {}, nlohmann::json::object(), {}};
+    std::optional<std::string_view> command;
+    std::optional<std::string_view> args;
+    std::optional<std::string_view> bytes;
+    std::optional<std::string_view> unwritable;
+    // A member written twice counts as written last, as when the message is read whole.
+    for (const auto& member : *members) {
+        const std::string key = key_of(member);
+        if (key == "id") call.id = read_value(member.value).value_or(nullptr);
+        if (key == "cmd") command = member.value;
+        if (key == "args") args = member.value;
+        if (key == "bytes") bytes = member.value;
+        if (key == "unwritable") unwritable = member.value;
+    }
+    const auto name = command ? read_value(*command) : std::unexpected(std::string());
+    if (!name || !name->is_string()) return std::unexpected("a call must name its command");
+    call.command = name->get<std::string>();
+
+    if (bytes) {
+        const auto list = read_value(*bytes);
+        auto read = read_bytes(list.value_or(nullptr));
+        if (!read) return std::unexpected(read.error());
+        call.payload = std::move(*read);
         return call;
     }
-    auto call = call_of(*message);
-    if (!call) return call;
-    if (const auto bytes = message->find("bytes"); bytes != message->end()) {
-        auto read = read_bytes(*bytes);
-        if (!read) return std::unexpected(read.error());
-        call->payload = std::move(*read);
-    } else if (const auto args = message->find("args"); args != message->end()) {
-        call->payload = *args;
-    }
+    if (args) read_args(text, *args, call);
+    if (unwritable) read_unwritable(*unwritable, call);
     return call;
+}
+
+nlohmann::json bridge_message_id(std::string_view message_json) {
+    const auto text = replace_lone_surrogates(message_json);
+    const auto members = message_members(text);
+    nlohmann::json id = nullptr;
+    if (!members) return id;
+    for (const auto& member : *members) {
+        if (key_of(member) == "id") id = read_value(member.value).value_or(nullptr);
+    }
+    return id;
 }
 
 std::string reply_envelope(const Reply& reply) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -24,6 +26,12 @@ struct UnreadableArgs {
 // what kept them from being read.
 using InvokePayload = std::variant<nlohmann::json, RawBytes, UnreadableArgs>;
 
+// Named arguments that came with the call but could not be read, each with what kept it from being read
+// (nesting too deep, a text holding half of a surrogate pair, a value the page could not write as JSON).
+// They are left out of the JSON payload; reading one of them fails with its description, and a command
+// that does not read them never sees them.
+using UnreadableMembers = std::map<std::string, std::string, std::less<>>;
+
 // A success value (members kept in the order they were written) or a plain error text.
 using Reply = std::expected<nlohmann::ordered_json, std::string>;
 
@@ -39,6 +47,7 @@ struct InvokeRequest {
     InvokePayload payload;
     std::string window_label;  // the calling window
     std::shared_ptr<Responder> responder;
+    UnreadableMembers unreadable{};
 };
 
 }  // namespace nivolet::shell

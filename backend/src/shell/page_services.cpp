@@ -60,9 +60,12 @@ nlohmann::ordered_json size_json(const PhysicalSize& s) { return {{"width", s.wi
 // The named arguments of one service call, read with the shell's argument error texts.
 class ServiceArgs {
 public:
-    ServiceArgs(const std::string& command, const json& args) : command_(command), args_(args) {}
+    ServiceArgs(const std::string& command, const json& args, const UnreadableMembers& unreadable)
+        : command_(command), args_(args), unreadable_(unreadable) {}
 
     Arg<const json*> member(std::string_view key) const {
+        if (const auto found = unreadable_.find(key); found != unreadable_.end())
+            return std::unexpected(error(key, found->second));
         if (args_.is_object()) {
             const auto found = args_.find(key);
             if (found != args_.end()) return &*found;
@@ -90,11 +93,14 @@ public:
             return std::unexpected(mismatch(key, **value, "i64"));
         return (*value)->get<std::int64_t>();
     }
-    const json& payload_or_null(std::string_view key) const {
+    // A member that may be left out, which then reads as null.
+    Arg<const json*> optional_member(std::string_view key) const {
         static const json null_value;
-        if (!args_.is_object()) return null_value;
+        if (const auto found = unreadable_.find(key); found != unreadable_.end())
+            return std::unexpected(error(key, found->second));
+        if (!args_.is_object()) return &null_value;
         const auto found = args_.find(key);
-        return found == args_.end() ? null_value : *found;
+        return found == args_.end() ? &null_value : &*found;
     }
 
     std::string error(std::string_view key, std::string_view detail) const {
@@ -107,6 +113,7 @@ public:
 private:
     const std::string& command_;
     const json& args_;
+    const UnreadableMembers& unreadable_;
 };
 
 std::string refused_service_text(std::string_view command, std::string_view label) {
@@ -234,7 +241,9 @@ ServiceRouter::ServiceRouter(const config::Capability& capability, Shell& shell,
          [this](const ServiceArgs& a, const std::string&) -> Reply {
              auto event = a.text("event");
              if (!event) return std::unexpected(event.error());
-             return from(shell_.emit(*event, a.payload_or_null("payload")));
+             const auto payload = a.optional_member("payload");
+             if (!payload) return std::unexpected(payload.error());
+             return from(shell_.emit(*event, **payload));
          }},
         {"plugin:event|listen",
          [this](const ServiceArgs& a, const std::string& caller) -> Reply {
@@ -278,11 +287,12 @@ ServiceRouter::ServiceRouter(const config::Capability& capability, Shell& shell,
     };
 }
 
-Reply ServiceRouter::handle(const std::string& command, const json& args, const std::string& caller) {
+Reply ServiceRouter::handle(const std::string& command, const json& args, const std::string& caller,
+                            const UnreadableMembers& unreadable) {
     if (!capability_.allows(command, caller)) return std::unexpected(refused_service_text(command, caller));
     const auto found = handlers_.find(command);
     if (found == handlers_.end()) return std::unexpected(command_not_found_text(command));
-    return found->second(ServiceArgs(command, args), caller);
+    return found->second(ServiceArgs(command, args, unreadable), caller);
 }
 
 }  // namespace nivolet::shell

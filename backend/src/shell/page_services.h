@@ -50,8 +50,10 @@ public:
     ServiceRouter(const config::Capability& capability, Shell& shell, Autostart& autostart,
                   PageListeners& listeners);
 
-    // Answers one service call from the page of the window `caller`.
-    Reply handle(const std::string& command, const nlohmann::json& args, const std::string& caller);
+    // Answers one service call from the page of the window `caller`; reading one of the `unreadable`
+    // members fails with its description.
+    Reply handle(const std::string& command, const nlohmann::json& args, const std::string& caller,
+                 const UnreadableMembers& unreadable = {});
 
 private:
     using Handler = std::function<Reply(const ServiceArgs& args, const std::string& caller)>;

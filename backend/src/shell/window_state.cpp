@@ -4,8 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "lib/data/small_file.h"
-#include "lib/text/bounded_json.h"
+#include "common/data/small_file.h"
+#include "common/text/bounded_json.h"
 
 namespace nivolet::shell {
 

@@ -137,6 +137,24 @@ TEST_F(PageServicesTest, ArgumentsAreReadWithTheShellsArgumentErrors) {
     }
 }
 
+// An argument the shell's reader could not read answers the argument error where it is read, also where it
+// may be left out; the others read as usual.
+TEST_F(PageServicesTest, AnUnreadableArgumentAnswersItsArgumentError) {
+    const UnreadableMembers unreadable{{"label", "lone surrogate U+D800 in a string"},
+                                       {"payload", "nesting deeper than 256 levels"}};
+    const auto shown = router.handle("plugin:window|show", json::object(), "main", unreadable);
+    ASSERT_FALSE(shown.has_value());
+    EXPECT_EQ(shown.error(),
+              "invalid args `label` for command `plugin:window|show`: lone surrogate U+D800 in a string");
+    const auto emitted = router.handle("plugin:event|emit", {{"event", "x"}}, "main", unreadable);
+    ASSERT_FALSE(emitted.has_value());
+    EXPECT_EQ(emitted.error(),
+              "invalid args `payload` for command `plugin:event|emit`: nesting deeper than 256 levels");
+    EXPECT_TRUE(app.emitted().empty());
+    EXPECT_TRUE(router.handle("plugin:event|emit", {{"event", "x"}}, "main", {{"other", "why"}}).has_value());
+    EXPECT_EQ(app.emitted().size(), 1u);
+}
+
 TEST_F(PageServicesTest, WindowQueriesAnswerData) {
     EXPECT_EQ(*call("plugin:window|is_visible", {{"label", "main"}}), true);
     EXPECT_EQ(call("plugin:window|outer_size", {{"label", "main"}})->dump(), R"({"width":0,"height":0})");

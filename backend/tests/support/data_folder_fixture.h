@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "common/data/data_folder.h"
 #include "config/identity.h"
-#include "lib/data/data_folder.h"
 #include "platform/sim/failing_files.h"
 #include "platform/sim/sim_known_folders.h"
 #include "support/native_files.h"

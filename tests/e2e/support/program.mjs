@@ -1,11 +1,11 @@
 // Starts the real program for end-to-end tests: in a temporary home of its own, under WebKit's WebDriver
 // (or directly), on the display the test runs on.
 import { execFile, spawn } from "node:child_process";
-import { mkdtemp, mkdir, rm, writeFile, chmod } from "node:fs/promises";
+import { mkdtemp, mkdir, readdir, readFile, rm, writeFile, chmod } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
-import { WebDriver } from "./webdriver.mjs";
+import { freePort, WebDriver } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 const POLL_MS = 50;
@@ -65,9 +65,8 @@ export async function makeHome() {
   return home;
 }
 
-// The program under WebDriver, with helpers that act in the page of a window by its label.
-export async function startDriven(home) {
-  const wd = await WebDriver.start({ binary, args: ["--automation"], env: home.env });
+// Helpers that act in the page of a window by its label, through the WebDriver session of `wd`.
+function drivenSession(wd) {
   const handles = new Map();
   const session = {
     wd,
@@ -88,7 +87,47 @@ export async function startDriven(home) {
     labels() {
       return session.invoke("main", "plugin:window|get_all_windows", {}).then((r) => r.ok.slice().sort());
     },
+    // A new session on the same program, whose pages then have new handles.
+    async reattach() {
+      handles.clear();
+      await wd.newSession();
+    },
     quit: () => wd.quit(),
+  };
+  return session;
+}
+
+// The program under WebDriver, with helpers that act in the page of a window by its label.
+export async function startDriven(home) {
+  return drivenSession(await WebDriver.start({ binary, args: ["--automation"], env: home.env }));
+}
+
+// The program started on its own in automation mode, with a WebDriver session attached to it. The engine
+// ends a session when the web process of a page ends; `reattach` then attaches a new one to the pages as
+// they are loaded again. `quit` ends the session and then the program.
+export async function startAttached(home) {
+  const address = `127.0.0.1:${await freePort()}`;
+  const child = spawn(binary, ["--automation"], {
+    env: { ...home.env, WEBKIT_INSPECTOR_SERVER: address },
+    stdio: ["ignore", "ignore", "ignore"],
+  });
+  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+  let session;
+  try {
+    session = drivenSession(await WebDriver.attach({ address }));
+  } catch (error) {
+    child.kill();
+    await exited;
+    throw error;
+  }
+  session.pid = child.pid;
+  session.quit = async () => {
+    try {
+      await session.wd.quit();
+    } finally {
+      child.kill();
+      await exited;
+    }
   };
   return session;
 }
@@ -100,6 +139,29 @@ export function startPlain(home) {
   child.stderr.on("data", (chunk) => { errors += chunk; });
   const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal, errors })));
   return { child, exited };
+}
+
+// The processes of the program started with `home` (the program of an earlier or another test has a home of
+// its own), and the web processes each of them started.
+export async function programProcesses(home) {
+  const processes = [];
+  for (const name of await readdir("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    const [stat, environ] = await Promise.all([
+      readFile(`/proc/${name}/stat`, "utf8").catch(() => ""),
+      readFile(`/proc/${name}/environ`, "utf8").catch(() => ""),
+    ]);
+    const nameEnd = stat.lastIndexOf(")");
+    if (nameEnd < 0 || !environ.split("\0").includes(`HOME=${home.root}`)) continue;
+    const command = stat.slice(stat.indexOf("(") + 1, nameEnd);
+    const parent = Number(stat.slice(nameEnd + 2).split(" ")[1]);
+    processes.push({ pid: Number(name), parent, command });
+  }
+  const programs = processes.filter((p) => p.command === path.basename(binary).slice(0, 15));
+  return programs.map((program) => ({
+    pid: program.pid,
+    webProcesses: processes.filter((p) => p.parent === program.pid && p.command === "WebKitWebProces").map((p) => p.pid),
+  }));
 }
 
 export async function xdotool(...args) {

@@ -7,7 +7,7 @@ const STARTUP_LIMIT_MS = 20000;
 // No single WebDriver request may take longer; a hung program fails the test instead of stalling it.
 const REQUEST_LIMIT_MS = 60000;
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.unref();
@@ -33,6 +33,32 @@ export class WebDriver {
 
   // Starts WebKitWebDriver and, through it, the program with `args`; `env` is the program's environment.
   static async start({ binary, args = [], env = process.env, browserName = "Nivolet" }) {
+    const wd = await WebDriver.startDriver(env);
+    await wd.newSession({ browserName, "webkitgtk:browserOptions": { binary, args } });
+    return wd;
+  }
+
+  // Starts WebKitWebDriver for a program already running in automation mode whose inspector listens at
+  // `address` ("host:port"), and attaches a session to it once it listens.
+  static async attach({ address, browserName = "Nivolet" }) {
+    const wd = await WebDriver.startDriver(process.env);
+    wd.capabilities = { browserName, "webkitgtk:browserOptions": { targetAddress: address } };
+    const deadline = Date.now() + STARTUP_LIMIT_MS;
+    for (;;) {
+      try {
+        await wd.newSession(wd.capabilities);
+        return wd;
+      } catch (error) {
+        if (Date.now() > deadline) {
+          await wd.quit();
+          throw error;
+        }
+        await pause(STATUS_POLL_MS);
+      }
+    }
+  }
+
+  static async startDriver(env) {
     const port = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
       env,
@@ -56,19 +82,19 @@ export class WebDriver {
       }
       await pause(STATUS_POLL_MS);
     }
-    const requestedAt = Date.now();
-    const created = await request(base, "POST", "/session", {
-      capabilities: {
-        alwaysMatch: {
-          browserName,
-          "webkitgtk:browserOptions": { binary, args },
-        },
-      },
-    });
-    const wd = new WebDriver(driver, base, created.sessionId);
+    const wd = new WebDriver(driver, base, null);
     wd.exited = exited;
-    wd.requestedAt = requestedAt;
     return wd;
+  }
+
+  // A new session (the program's pages with new handles); an attached driver attaches again. A session the
+  // engine has ended still counts until it is asked for something, so the old one is ended first.
+  async newSession(capabilities = this.capabilities) {
+    if (this.session) await request(this.base, "DELETE", `/session/${this.session}`).catch(() => {});
+    this.session = null;
+    this.requestedAt = Date.now();
+    const created = await request(this.base, "POST", "/session", { capabilities: { alwaysMatch: capabilities } });
+    this.session = created.sessionId;
   }
 
   call(method, path, body) {
@@ -138,7 +164,7 @@ export class WebDriver {
 
   async quit() {
     try {
-      await request(this.base, "DELETE", `/session/${this.session}`);
+      if (this.session) await request(this.base, "DELETE", `/session/${this.session}`);
     } finally {
       this.driver.kill();
       await this.exited;

@@ -8,6 +8,8 @@
 // "plugin:window|get_all_windows" (the labels), "plugin:webview|create_webview_window" (adds the label,
 // refuses one that exists) and "plugin:window|close" (removes it). Any other command without a script
 // rejects as the shell rejects unknown names.
+// As the shell's page API does, a call's arguments travel as JSON text, so they arrive as JSON carries them
+// (a member JSON cannot write arrives not at all), and a reply arrives as JSON data, late or at once.
 // Runs inside the page: it must not use anything from its module.
 export function pageApiStandIn({ label, storage, replies, windows }) {
     if (!sessionStorage.getItem("standIn.seeded")) {
@@ -38,22 +40,50 @@ export function pageApiStandIn({ label, storage, replies, windows }) {
               },
           };
 
+    // What the program receives of the arguments: JSON text, written member by member when one cannot be.
+    function sent(args) {
+        if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return structuredClone(args);
+        try {
+            return JSON.parse(JSON.stringify(args));
+        } catch (failure) {
+            if (args === null || typeof args !== "object" || Array.isArray(args)) throw failure;
+        }
+        const written = {};
+        for (const key of Object.keys(args)) {
+            try {
+                const text = JSON.stringify(args[key]);
+                if (text !== undefined) written[key] = JSON.parse(text);
+            } catch (_) {
+                // left out, as the program reads no such member
+            }
+        }
+        return written;
+    }
+    const asData = (value) => (value === undefined ? null : JSON.parse(JSON.stringify(value)));
+    const asText = (failure) =>
+        typeof failure === "string" ? failure : String((failure && failure.message) || failure);
+
     function answer(reply, args) {
         const resolved = typeof reply.fn === "function" ? reply.fn(args) : reply;
         if (resolved.defer) return null;
         if ("error" in resolved) return Promise.reject(resolved.error);
-        return Promise.resolve(structuredClone(resolved.value));
+        return Promise.resolve(asData(resolved.value));
     }
 
     const api = Object.freeze({
         label,
         invoke(command, args = {}) {
-            const call = { command, args: structuredClone(args) };
+            let call;
+            try {
+                call = { command, args: sent(args) };
+            } catch (failure) {
+                return Promise.reject(asText(failure));
+            }
             calls.push(call);
             if (!scripted.has(command)) {
                 if (!(command in shellWindows)) return Promise.reject(`Command ${command} not found`);
                 try {
-                    return Promise.resolve(shellWindows[command](call.args));
+                    return Promise.resolve(asData(shellWindows[command](call.args)));
                 } catch (text) {
                     return Promise.reject(text);
                 }
@@ -84,7 +114,7 @@ export function pageApiStandIn({ label, storage, replies, windows }) {
         commands: () => calls.map((call) => call.command),
         reply: (command, reply) => scripted.set(command, reply),
         pendingCount: (command) => pending.filter((entry) => entry.call.command === command).length,
-        resolve: (command, index, value) => takePending(command, index).resolve(value),
+        resolve: (command, index, value) => takePending(command, index).resolve(asData(value)),
         reject: (command, index, text) => takePending(command, index).reject(text),
         listenerCount: (event) => listeners.get(event)?.size ?? 0,
         windows: () => [...windowLabels],

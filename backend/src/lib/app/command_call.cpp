@@ -5,9 +5,10 @@
 namespace nivolet::app {
 
 CommandCall::CommandCall(std::string command, shell::InvokePayload payload, std::string window_label,
-                         shell::Shell& app)
+                         shell::Shell& app, shell::UnreadableMembers unreadable)
     : command_(std::move(command)),
       payload_(std::move(payload)),
+      unreadable_(std::move(unreadable)),
       window_label_(std::move(window_label)),
       app_(app) {}
 
@@ -19,6 +20,8 @@ Arg<const nlohmann::json*> CommandCall::member(std::string_view key) const {
     }
     if (const auto* unreadable = std::get_if<shell::UnreadableArgs>(&payload_))
         return std::unexpected(argument_error(key, unreadable->reason));
+    if (const auto found = unreadable_.find(key); found != unreadable_.end())
+        return std::unexpected(argument_error(key, found->second));
     const auto& json = std::get<nlohmann::json>(payload_);
     if (json.is_object()) {
         const auto found = json.find(key);

@@ -20,7 +20,7 @@ using Arg = std::expected<T, std::string>;
 class CommandCall {
 public:
     CommandCall(std::string command, shell::InvokePayload payload, std::string window_label,
-                shell::Shell& app);
+                shell::Shell& app, shell::UnreadableMembers unreadable = {});
 
     const std::string& command() const { return command_; }
     const std::string& window_label() const { return window_label_; }
@@ -50,6 +50,7 @@ private:
 
     std::string command_;
     shell::InvokePayload payload_;
+    shell::UnreadableMembers unreadable_;
     std::string window_label_;
     shell::Shell& app_;
 };

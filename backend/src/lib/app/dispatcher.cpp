@@ -42,7 +42,7 @@ bool Dispatcher::handle_invoke(shell::InvokeRequest request) {
     CommandBody body = found == bodies_.end() ? CommandBody{} : found->second;
     auto responder = std::move(request.responder);
     CommandCall call(std::move(request.command), std::move(request.payload), std::move(request.window_label),
-                     app_);
+                     app_, std::move(request.unreadable));
 
     if (spec->runs == Runs::main) {
         responder->respond(run_body(body, call, "command {} failed"));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/data/data_folder.h"
 #include "lib/app/dispatcher.h"
-#include "lib/data/data_folder.h"
 #include "platform/system.h"
 
 namespace nivolet::app {

@@ -1,6 +1,6 @@
 #include "lib/data/registered_file.h"
 
-#include "lib/data/small_file.h"
+#include "common/data/small_file.h"
 #include "platform/utf.h"
 
 namespace nivolet::data {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/data/data_folder.h"
+#include "common/data/data_folder.h"
 
 // "registered.json", the durable copy of the registered list. Its content is the pages' business: it is
 // kept as opaque text, never parsed or changed.

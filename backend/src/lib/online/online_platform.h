@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "lib/data/data_folder.h"
+#include "common/data/data_folder.h"
 #include "lib/online/online_settings.h"
 #include "platform/crypto.h"
 #include "platform/files.h"

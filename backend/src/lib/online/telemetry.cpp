@@ -1,7 +1,7 @@
 #include "lib/online/telemetry.h"
 
+#include "common/data/small_file.h"
 #include "config/identity.h"
-#include "lib/data/small_file.h"
 #include "lib/online/data_entries.h"
 #include "lib/text/whitespace.h"
 #include "platform/utf.h"

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "common/text/bounded_json.h"
 #include "config/identity.h"
 #include "lib/online/query_value.h"
-#include "lib/text/bounded_json.h"
 #include "logger/log_writer.h"
 #include "platform/utf.h"
 

@@ -1,16 +1,12 @@
 #include "shell/gtk/bridge_responder.h"
 
-#include <webkit2/webkit2.h>
-
 #include "shell/bridge_message.h"
 
 namespace nivolet::shell::gtk {
 
-BridgeResponder::BridgeResponder(std::shared_ptr<ShellAnchor> anchor, WebKitScriptMessageReply* reply,
-                                 JSCContext* message_context)
-    : anchor_(std::move(anchor)),
-      reply_(webkit_script_message_reply_ref(reply)),
-      message_context_(JSC_CONTEXT(g_object_ref(message_context))) {}
+BridgeResponder::BridgeResponder(std::shared_ptr<ShellAnchor> anchor, std::string window_label,
+                                 std::string call_id)
+    : anchor_(std::move(anchor)), window_label_(std::move(window_label)), call_id_(std::move(call_id)) {}
 
 BridgeResponder::~BridgeResponder() {
     if (!answered_.load()) respond(std::unexpected("the command ended without a reply"));
@@ -18,17 +14,8 @@ BridgeResponder::~BridgeResponder() {
 
 void BridgeResponder::respond(Reply reply) {
     if (answered_.exchange(true)) return;
-    auto finish = [anchor = anchor_, handle = reply_, context = message_context_,
-                   text = reply_envelope(reply)] {
-        GtkShell* shell = anchor->shell;
-        if (!shell) return;
-        // The envelope travels as its JSON text and is parsed in the page: a value rebuilt here would reach
-        // the page with its object members in another order.
-        JSCValue* value = jsc_value_new_string(context, text.c_str());
-        webkit_script_message_reply_return_value(handle, value);
-        if (value) g_object_unref(value);
-        g_object_unref(context);
-        webkit_script_message_reply_unref(handle);
+    auto finish = [anchor = anchor_, label = window_label_, id = call_id_, text = reply_envelope(reply)] {
+        if (GtkShell* shell = anchor->shell) shell->deliver_reply(label, id, text);
     };
     std::unique_lock lock(anchor_->mutex);
     GtkShell* shell = anchor_->shell;

@@ -2,23 +2,24 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "shell/gtk/gtk_shell.h"
 #include "shell/invoke.h"
 
-typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
-typedef struct _JSCContext JSCContext;
-
 namespace nivolet::shell::gtk {
 
 // One reply to one call; a responder dropped without replying answers with an error, so no page waits
-// forever. Replies from other threads are handed to the main thread; once the shell has gone they are
-// dropped. The reply is made in the script context the engine gave the call's message: a value of any
-// other context (a virtual machine of its own) corrupts the engine's heap as the two take turns.
+// forever. The reply goes to the calling window's page as the envelope's text, with the call's id, through
+// a call the engine makes into the page on the main thread. It keeps nothing of the script context the
+// message came in: the engine drops that context when it has not been used for a while and makes another,
+// and a value made in the old one while the new one serves corrupts the engine's heap, so a reply that
+// comes late (a download, an update check) must not depend on it. Once the shell has gone, replies are
+// dropped.
 class BridgeResponder final : public Responder {
 public:
-    BridgeResponder(std::shared_ptr<ShellAnchor> anchor, WebKitScriptMessageReply* reply,
-                    JSCContext* message_context);
+    // `call_id` is the id the page sent with the call, as JSON text.
+    BridgeResponder(std::shared_ptr<ShellAnchor> anchor, std::string window_label, std::string call_id);
     ~BridgeResponder() override;
     BridgeResponder(const BridgeResponder&) = delete;
     BridgeResponder& operator=(const BridgeResponder&) = delete;
@@ -27,8 +28,8 @@ public:
 
 private:
     std::shared_ptr<ShellAnchor> anchor_;
-    WebKitScriptMessageReply* reply_;
-    JSCContext* message_context_;
+    std::string window_label_;
+    std::string call_id_;
     std::atomic<bool> answered_{false};
 };
 

@@ -23,6 +23,7 @@
 #include "shell/gtk/scoped_environment.h"
 #include "shell/gtk/status_tray_icon.h"
 #include "shell/gtk/toggle_maximize.h"
+#include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/web_window.h"
 #include "shell/linux/xdg_autostart.h"
 #include "shell/window_label.h"
@@ -36,7 +37,6 @@ constexpr double kDefaultWidth = 800;
 constexpr double kDefaultHeight = 600;
 constexpr int kBitsPerSample = 8;
 constexpr int kBytesPerPixel = 4;
-constexpr std::string_view kCloseRequested = "window:close-requested";
 constexpr std::string_view kMoved = "window:moved";
 constexpr std::string_view kResized = "window:resized";
 constexpr std::string_view kFocusChanged = "window:focus-changed";
@@ -203,6 +203,7 @@ GtkShell::GtkShell(config::AppContext context, ShellSetup setup, platform::FileA
     for (const auto& [name, value] : kWebProcessSettings)
         web_process_settings_.emplace_back(std::string(name), std::string(value));
     anchor_->shell = this;
+    recovery_ = std::make_unique<WebProcessRecovery>(*this);
     window_state_.load();
     // Made before the event loop runs: WebDriver's connection is served only by a context that existed then.
     page_context();
@@ -222,6 +223,7 @@ GtkShell::~GtkShell() {
         anchor_->shell = nullptr;
     }
     tray_.reset();
+    recovery_.reset();
     while (!windows_.empty()) gtk_widget_destroy(windows_.begin()->second->window);
     if (page_settings_) g_object_unref(page_settings_);
     if (page_context_) g_object_unref(page_context_);
@@ -330,6 +332,7 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
     w->label = options.label;
     w->bridge = bridge;
     w->navigation = std::move(navigation);
+    w->address = address;
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     w->window = window;
@@ -401,8 +404,8 @@ ShellResult<void> GtkShell::add_window(const WindowOptions& options, bool bridge
 
     connect_signals(*w);
     if (w->content) {
-        webkit_user_content_manager_register_script_message_handler_with_reply(
-            w->content, std::string(kBridgeChannel).c_str(), nullptr);
+        webkit_user_content_manager_register_script_message_handler(w->content,
+                                                                    std::string(kBridgeChannel).c_str());
     }
 
     gtk_widget_show(GTK_WIDGET(w->view));
@@ -642,7 +645,10 @@ ShellResult<void> GtkShell::create_tray_icon(TrayIconOptions options) {
 }
 
 void GtkShell::listen(const std::string& label, const std::string& event, std::int64_t id) {
-    if (auto w = find(label)) (*w)->listeners[event].insert(id);
+    auto w = find(label);
+    if (!w) return;
+    (*w)->listeners[event].insert(id);
+    if (event == kCloseRequested) (*w)->hides_for_page = false;
 }
 
 void GtkShell::unlisten(const std::string& label, const std::string& event, std::int64_t id) {
@@ -662,15 +668,15 @@ GtkWidget* GtkShell::automation_view() {
     return nullptr;
 }
 
-void GtkShell::handle_message(WebWindow& window, const std::string& message_json,
-                              WebKitScriptMessageReply* reply, JSCContext* message_context) {
-    auto responder = std::make_shared<BridgeResponder>(anchor_, reply, message_context);
+void GtkShell::handle_message(WebWindow& window, const std::string& message_json) {
+    auto call = read_bridge_message(message_json);
+    const nlohmann::json id = call ? call->id : bridge_message_id(message_json);
+    auto responder = std::make_shared<BridgeResponder>(anchor_, window.label, id.dump());
     const char* uri = webkit_web_view_get_uri(window.view);
     if (!window.bridge || !uri || !is_own_scheme(uri)) {
         responder->respond(std::unexpected("calls are accepted only from the program's own pages"));
         return;
     }
-    auto call = read_bridge_message(message_json);
     if (!call) {
         responder->respond(std::unexpected(call.error()));
         return;
@@ -678,19 +684,40 @@ void GtkShell::handle_message(WebWindow& window, const std::string& message_json
     const std::string label = window.label;
     if (is_service_command(call->command)) {
         const auto* args = std::get_if<nlohmann::json>(&call->payload);
-        responder->respond(router_.handle(call->command, args ? *args : nlohmann::json(nullptr), label));
+        responder->respond(
+            router_.handle(call->command, args ? *args : nlohmann::json(nullptr), label, call->unreadable));
         return;
     }
     const std::string command = call->command;
-    InvokeRequest request{std::move(call->command), std::move(call->payload), label, responder};
+    InvokeRequest request{std::move(call->command), std::move(call->payload), label, responder,
+                          std::move(call->unreadable)};
     const bool handled = setup_.invoke_handler && setup_.invoke_handler(std::move(request));
     if (!handled) responder->respond(std::unexpected(command_not_found_text(command)));
+}
+
+void GtkShell::deliver_reply(const std::string& label, const std::string& call_id,
+                             const std::string& envelope) {
+    auto w = find(label);
+    if (!w || !(*w)->bridge || (*w)->page_gone) return;
+    const char* uri = webkit_web_view_get_uri((*w)->view);
+    if (!uri || !is_own_scheme(uri)) return;
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_string(valid_utf8(call_id).c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_new_string(envelope.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        (*w)->view, kDeliverReplyBody.data(), static_cast<gssize>(kDeliverReplyBody.size()),
+        g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkShell::handle_close_request(WebWindow& window) {
     const auto found = window.listeners.find(std::string(kCloseRequested));
     if (found != window.listeners.end() && !found->second.empty()) {
         deliver(window, std::string(kCloseRequested), nullptr);
+        return;
+    }
+    if (window.hides_for_page) {
+        gtk_widget_hide(window.window);
         return;
     }
     // Destroyed once the current callback (perhaps the page's own call) has finished.
@@ -711,8 +738,10 @@ void GtkShell::handle_close_request(WebWindow& window) {
 }
 
 void GtkShell::handle_destroyed(WebWindow& window) {
-    // A window already taken off the screen no longer knows where it was; its last record stands.
-    if (gtk_widget_get_mapped(window.window) || !window_state_.record_of(window.label)) track_state(window);
+    // A window taken off the screen again no longer knows where it was, and its last record stands; one
+    // never shown still has the size and place it was made with.
+    if (gtk_widget_get_mapped(window.window) || !window.shown_once || !window_state_.record_of(window.label))
+        track_state(window);
     disconnect_signals(window);
     {
         const std::lock_guard lock(handles_mutex_);
@@ -772,11 +801,44 @@ void GtkShell::handle_focus(WebWindow& window, bool focused) {
     deliver(window, std::string(kFocusChanged), focused);
 }
 
-void GtkShell::handle_page_load_started(WebWindow& window) { window.listeners.clear(); }
+void GtkShell::handle_page_load_started(WebWindow& window) {
+    window.listeners.clear();
+    window.page_gone = false;
+}
 
 void GtkShell::handle_page_loaded(WebWindow& window) { release_waiting_pages(window); }
 
-void GtkShell::handle_web_process_ended(WebWindow& window) { release_waiting_pages(window); }
+void GtkShell::handle_web_process_ended(WebWindow& window, WebProcessEnd end) {
+    release_waiting_pages(window);
+    recovery_->ended(window, end);
+}
+
+void GtkShell::load_gone_pages() {
+    std::vector<WebWindow*> shown;
+    std::vector<WebWindow*> hidden;
+    for (auto& [label, window] : windows_) {
+        if (!window->bridge || !window->page_gone || !window->waiting_address.empty()) continue;
+        (gtk_widget_get_visible(window->window) ? shown : hidden).push_back(window.get());
+    }
+    // As at a start, the hidden pages wait for the first shown one.
+    if (!shown.empty() && !leading_page_) leading_page_ = shown.front()->label;
+    for (auto* window : shown) load(*window, window->address);
+    for (auto* window : hidden) {
+        if (leading_page_) {
+            window->waiting_address = window->address;
+        } else {
+            load(*window, window->address);
+        }
+    }
+}
+
+void GtkShell::log(std::string_view level, std::string_view message) {
+    if (setup_.log) {
+        setup_.log(level, message);
+    } else {
+        report(fmt::format("[{}] {}", level, message));
+    }
+}
 
 void GtkShell::deliver(WebWindow& window, const std::string& event, const nlohmann::json& payload) {
     if (!window.bridge) return;

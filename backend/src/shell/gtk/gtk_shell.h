@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,12 +27,12 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkPixbuf GdkPixbuf;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
-typedef struct _JSCContext JSCContext;
-typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
 
 namespace nivolet::shell::gtk {
 
 class StatusTrayIcon;
+class WebProcessRecovery;
+enum class WebProcessEnd;
 struct WebWindow;
 class GtkShell;
 
@@ -49,6 +51,10 @@ struct AutostartSettings {
     std::vector<std::string> arguments;
 };
 
+// Where the shell writes what the program's log is to keep (a web process that ended); a level and a
+// message.
+using ShellLog = std::function<void(std::string_view level, std::string_view message)>;
+
 // How the shell is assembled: its three services, the handler of command calls, the set-up step, and
 // where it keeps its state.
 struct ShellSetup {
@@ -58,6 +64,7 @@ struct ShellSetup {
     InvokeHandler invoke_handler;
     SetupStep setup;
     std::filesystem::path data_dir;  // the window-state file and the pages' web storage
+    ShellLog log;                    // unset: the standard error stream
     // Lets WebKit's WebDriver drive the program; only for end-to-end tests, never in normal use.
     bool automation = false;
 };
@@ -106,21 +113,25 @@ public:
     ShellResult<void> create_tray_icon(TrayIconOptions options) override;
 
     // Used by the window and bridge callbacks.
-    void handle_message(WebWindow& window, const std::string& message_json, WebKitScriptMessageReply* reply,
-                        JSCContext* message_context);
+    void handle_message(WebWindow& window, const std::string& message_json);
+    // Hands the page of the window `label` the reply to its call `call_id` (JSON text).
+    void deliver_reply(const std::string& label, const std::string& call_id, const std::string& envelope);
     void handle_close_request(WebWindow& window);
     void handle_destroyed(WebWindow& window);
     void handle_geometry(WebWindow& window);
     void handle_focus(WebWindow& window, bool focused);
     void handle_page_load_started(WebWindow& window);
     void handle_page_loaded(WebWindow& window);
-    void handle_web_process_ended(WebWindow& window);
+    void handle_web_process_ended(WebWindow& window, WebProcessEnd end);
     void deliver(WebWindow& window, const std::string& event, const nlohmann::json& payload);
     // The page view WebDriver gets when it asks for a browsing context.
     GtkWidget* automation_view();
     const config::AppContext& context() const { return context_; }
     const std::shared_ptr<ShellAnchor>& anchor() const { return anchor_; }
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+    void log(std::string_view level, std::string_view message);
+    // Our pages whose web process has ended load again, as at a start: the shown ones first.
+    void load_gone_pages();
 
 private:
     GtkShell(config::AppContext context, ShellSetup setup, platform::FileApi& files);
@@ -161,6 +172,7 @@ private:
     WebKitSettings* page_settings_ = nullptr;
     GdkPixbuf* default_icon_ = nullptr;
     std::unique_ptr<StatusTrayIcon> tray_;
+    std::unique_ptr<WebProcessRecovery> recovery_;
 
     std::map<std::string, std::unique_ptr<WebWindow>> windows_;  // main thread only
     // The first shown page of our own, while it loads. All our pages share one web process, which works

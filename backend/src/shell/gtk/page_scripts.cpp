@@ -14,44 +14,93 @@ constexpr std::string_view kPageApi = R"js((() => {
   if (window.top !== window || location.protocol !== "nivolet:") return;
   const channel = window.webkit.messageHandlers.nivolet;
   const label = __LABEL__;
-  let nextId = 1;
+  // Call ids are this document's own, so that a late reply to a page this view showed before is never
+  // taken for the reply to one of this page's calls.
+  const page = crypto.randomUUID();
+  let nextCall = 1;
+  let nextHandler = 1;
+  const pending = new Map();
   const handlers = new Map();
   const asText = (failure) =>
     typeof failure === "string" ? failure : String((failure && failure.message) || failure);
 
-  const invoke = (command, args) => {
-    const message = { id: nextId++, cmd: String(command) };
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      const view = args instanceof ArrayBuffer
-        ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      message.bytes = Array.from(view);
-    } else {
-      message.args = args === undefined ? {} : args;
-    }
-    let sent;
+  // The call travels as its JSON text, which the program reads within bounds of its own. An argument the
+  // engine cannot write (nested too deeply, holding itself) is named instead, with the engine's reason, so
+  // that the command answers it as an argument it cannot read.
+  const write = (message, args) => {
     try {
-      sent = channel.postMessage(message);
+      return JSON.stringify(Object.assign(message, { args }));
+    } catch (failure) {
+      if (args === null || typeof args !== "object" || Array.isArray(args)) throw failure;
+    }
+    const members = [];
+    const unwritable = {};
+    for (const key of Object.keys(args)) {
+      let text;
+      try {
+        text = JSON.stringify(args[key]);
+      } catch (failure) {
+        unwritable[key] = asText(failure);
+        continue;
+      }
+      if (text !== undefined) members.push(JSON.stringify(key) + ":" + text);
+    }
+    delete message.args;
+    const envelope = JSON.stringify(Object.assign(message, { unwritable }));
+    return envelope.slice(0, -1) + ',"args":{' + members.join(",") + "}}";
+  };
+
+  const invoke = (command, args) => {
+    const id = page + ":" + nextCall++;
+    let text;
+    try {
+      const message = { id, cmd: String(command) };
+      if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+        const view = args instanceof ArrayBuffer
+          ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+        message.bytes = Array.from(view);
+        text = JSON.stringify(message);
+      } else {
+        text = write(message, args === undefined ? {} : args);
+      }
     } catch (failure) {
       return Promise.reject(asText(failure));
     }
-    // The reply is the envelope's JSON text, read here as data.
-    return sent.then((text) => {
-      let reply;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
       try {
-        reply = JSON.parse(text);
+        channel.postMessage(text);
       } catch (failure) {
-        throw asText(failure);
+        pending.delete(id);
+        reject(asText(failure));
       }
-      if (reply !== null && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "err")) {
-        throw reply.err;
-      }
-      return reply === null || reply === undefined ? null : reply.ok;
-    }, (failure) => { throw asText(failure); });
+    });
+  };
+
+  // The reply is the envelope's JSON text, read here as data.
+  const settle = (idText, replyText) => {
+    let id;
+    try { id = JSON.parse(idText); } catch (_) { return; }
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    let reply;
+    try {
+      reply = JSON.parse(replyText);
+    } catch (failure) {
+      call.reject(asText(failure));
+      return;
+    }
+    if (reply !== null && typeof reply === "object" && Object.prototype.hasOwnProperty.call(reply, "err")) {
+      call.reject(reply.err);
+      return;
+    }
+    call.resolve(reply === null || reply === undefined ? null : reply.ok);
   };
 
   const listen = (event, handler) => {
     const name = String(event);
-    const id = nextId++;
+    const id = nextHandler++;
     handlers.set(id, { event: name, handler });
     return invoke("plugin:event|listen", { event: name, handler: id }).then(
       () => () => {
@@ -71,6 +120,7 @@ constexpr std::string_view kPageApi = R"js((() => {
   };
 
   Object.defineProperty(window, "__NIVOLET_EVENT__", { value: deliver });
+  Object.defineProperty(window, "__NIVOLET_REPLY__", { value: settle });
   Object.defineProperty(window, "__NIVOLET__", {
     value: Object.freeze({ label, invoke, listen }),
     enumerable: true,

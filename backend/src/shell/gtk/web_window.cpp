@@ -1,11 +1,8 @@
 #include "shell/gtk/web_window.h"
 
-#include <fmt/format.h>
-
-#include <cstdio>
-
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/page_scripts.h"
+#include "shell/gtk/web_process_recovery.h"
 
 namespace nivolet::shell::gtk {
 
@@ -15,8 +12,6 @@ constexpr std::string_view kAboutBlank = "about:blank";
 constexpr std::string_view kAboutSrcdoc = "about:srcdoc";
 constexpr std::string_view kAttachment = "attachment";
 
-void report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
-
 WebWindow& of(gpointer data) { return *static_cast<WebWindow*>(data); }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -25,6 +20,8 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 void on_destroy(GtkWidget*, gpointer data) { of(data).shell->handle_destroyed(of(data)); }
+
+void on_map(GtkWidget*, gpointer data) { of(data).shown_once = true; }
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     of(data).shell->handle_geometry(of(data));
@@ -95,9 +92,20 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     webkit_download_cancel(download);
 }
 
+WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return WebProcessEnd::exceeded_memory_limit;
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            return WebProcessEnd::ended_by_program;
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            break;
+    }
+    return WebProcessEnd::crashed;
+}
+
 gboolean on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-    report(fmt::format("the web process of window {} ended ({})", of(data).label, static_cast<int>(reason)));
-    of(data).shell->handle_web_process_ended(of(data));
+    of(data).shell->handle_web_process_ended(of(data), end_of(reason));
     return FALSE;
 }
 
@@ -129,13 +137,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
-    gchar* text = jsc_value_to_json(value, 0);
-    const std::string message = text ? text : "null";
+// A call arrives as its JSON text and is read here at once; nothing of the script value is kept. Anything
+// else posted on the channel is no call of the page API.
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    gchar* text = jsc_value_to_string(value);
+    const std::string message = text ? text : "";
     g_free(text);
-    of(data).shell->handle_message(of(data), message, reply, jsc_value_get_context(value));
-    return TRUE;
+    of(data).shell->handle_message(of(data), message);
 }
 
 }  // namespace
@@ -153,6 +163,7 @@ void refuse_downloads(WebKitWebContext* context) {
 void connect_signals(WebWindow& w) {
     g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
     g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
+    g_signal_connect(w.window, "map", G_CALLBACK(on_map), &w);
     g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
     g_signal_connect(w.window, "focus-in-event", G_CALLBACK(on_focus_in), &w);
     g_signal_connect(w.window, "focus-out-event", G_CALLBACK(on_focus_out), &w);
@@ -162,8 +173,7 @@ void connect_signals(WebWindow& w) {
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
     g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_process_terminated), &w);
     if (w.content) {
-        g_signal_connect(w.content, "script-message-with-reply-received::nivolet",
-                         G_CALLBACK(on_script_message), &w);
+        g_signal_connect(w.content, "script-message-received::nivolet", G_CALLBACK(on_script_message), &w);
     }
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "common/text/bounded_json.h"
 #include "lib/app/app_commands.h"
 #include "lib/app/command_table.h"
-#include "lib/text/bounded_json.h"
 #include "shell/blocking_pool.h"
 #include "shell/bridge_message.h"
 #include "shell/fake/fake_shell.h"
@@ -154,24 +154,60 @@ INSTANTIATE_TEST_SUITE_P(
                                   kHwndPrefix + "what kept them from being read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DispatcherTest, ACallWhoseArgumentsNestTooDeeplyIsAnsweredWithTheArgumentError) {
+// Messages as the page sends them, read by the shell's reader and answered by the dispatcher: an argument
+// that cannot be read answers its command's argument error when the command reads it, and is ignored
+// when it does not.
+TEST_F(DispatcherTest, AnArgumentThatCannotBeReadAnswersTheArgumentErrorOnlyWhereItIsRead) {
     dispatcher.provide("get_window_rect", [](CommandCall& call) -> shell::Reply {
         const auto hwnd = call.integer("hwnd");
         if (!hwnd) return std::unexpected(hwnd.error());
         return *hwnd;
     });
+    dispatcher.provide("set_registered", [](CommandCall& call) -> shell::Reply {
+        const auto data = call.text("data");
+        if (!data) return std::unexpected(data.error());
+        return *data;
+    });
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const auto call =
-        shell::read_bridge_message(R"({"id":7,"cmd":"get_window_rect","args":{"hwnd":)" + deep + "}}");
-    ASSERT_TRUE(call.has_value()) << call.error();
-    const auto reply = reply_of(call->command, call->payload);
-    ASSERT_FALSE(reply.has_value());
-    EXPECT_EQ(reply.error(),
-              kHwndPrefix + "nesting deeper than " + std::to_string(text::kMaxJsonDepth) + " levels");
-    // A command that reads no argument answers all the same.
-    const auto version = shell::read_bridge_message(R"({"id":8,"cmd":"app_version","args":)" + deep + "}");
-    ASSERT_TRUE(version.has_value()) << version.error();
-    EXPECT_EQ(reply_of(version->command, version->payload)->dump(), "\"0.1.79\"");
+    const std::string ignored_deep = std::string(255, '[') + std::string(255, ']');
+    const std::string too_deep = "nesting deeper than " + std::to_string(text::kMaxJsonDepth) + " levels";
+    struct Case {
+        const char* name;
+        std::string message;
+        shell::Reply reply;
+    };
+    for (
+        const auto& [name, message, reply] : {
+            Case{"deep where read", R"({"id":7,"cmd":"get_window_rect","args":{"hwnd":)" + deep + "}}",
+                 std::unexpected(kHwndPrefix + too_deep)},
+            Case{"deep where ignored",
+                 R"({"id":7,"cmd":"get_window_rect","args":{"x":)" + deep + R"(,"hwnd":5}})", 5},
+            Case{"255 deep where ignored",
+                 R"({"id":7,"cmd":"get_window_rect","args":{"hwnd":6,"x":)" + ignored_deep + "}}", 6},
+            Case{"no argument read", R"({"id":8,"cmd":"app_version","args":)" + deep + "}", "0.1.79"},
+            Case{"lone surrogate where read", R"({"id":9,"cmd":"set_registered","args":{"data":"x\ud800y"}})",
+                 std::unexpected(
+                     std::string("invalid args `data` for command `set_registered`: lone surrogate "
+                                 "U+D800 in a string"))},
+            Case{"lone surrogate where ignored",
+                 R"({"id":9,"cmd":"set_registered","args":{"note":"\ud800","data":"[]"}})", "[]"},
+            Case{
+                "not written by the page",
+                R"({"id":"p:3","cmd":"set_registered","unwritable":{"data":"Maximum call stack size exceeded."},)"
+                R"("args":{}})",
+                std::unexpected(
+                    std::string("invalid args `data` for command `set_registered`: the page could not "
+                                "write it as JSON: Maximum call stack size exceeded."))},
+        }) {
+        const auto call = shell::read_bridge_message(message);
+        ASSERT_TRUE(call.has_value()) << name << ": " << call.error();
+        auto responder = std::make_shared<RecordingResponder>();
+        ASSERT_TRUE(
+            dispatcher.handle_invoke({call->command, call->payload, "main", responder, call->unreadable}))
+            << name;
+        runtime.run_all();
+        EXPECT_EQ(responder->wait(), reply) << name;
+    }
 }
 
 TEST_F(DispatcherTest, TextBooleanAndListArgumentsRefuseOtherTypes) {

@@ -7,9 +7,9 @@
 #include <span>
 #include <utility>
 
+#include "common/text/bounded_json.h"
 #include "lib/online/installer.h"
 #include "lib/online/linux/online_fixture.h"
-#include "lib/text/bounded_json.h"
 #include "platform/linux/linux_known_folders.h"
 #include "platform/linux/linux_processes.h"
 #include "support/file_bytes.h"

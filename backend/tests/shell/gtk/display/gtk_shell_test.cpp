@@ -4,10 +4,12 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,11 @@ struct Call {
     json args;
 };
 
+struct Logged {
+    std::string level;
+    std::string message;
+};
+
 WindowOptions page_window(std::string label, std::string url, bool visible = true) {
     WindowOptions options;
     options.label = std::move(label);
@@ -78,9 +85,23 @@ public:
         shell_setup.data_dir = data_dir();
         shell_setup.window_state = app::startup_window_state_settings();
         shell_setup.setup = std::move(setup);
+        shell_setup.log = [this](std::string_view level, std::string_view message) {
+            logged.push_back({std::string(level), std::string(message)});
+            if (on_log) on_log(logged.back());
+        };
         shell_setup.invoke_handler = [this](InvokeRequest request) {
             if (!request.command.starts_with("fixture_")) return false;
             const auto* args = std::get_if<json>(&request.payload);
+            if (request.command == "fixture_echo_after" && args) {
+                // Answered from another thread once the time asked for has passed, as a download is.
+                const auto after = std::chrono::milliseconds(args->value("after_ms", 0));
+                later.push_back(std::async(std::launch::async, [responder = request.responder, after,
+                                                                text = args->value("text", "")] {
+                    std::this_thread::sleep_for(after);
+                    responder->respond(nlohmann::ordered_json{{"text", text}});
+                }));
+                return true;
+            }
             const auto answer = request.command.starts_with("fixture_echo") && args
                                     ? nlohmann::ordered_json::parse(args->dump())
                                     : nlohmann::ordered_json(nullptr);
@@ -100,6 +121,17 @@ public:
         auto built = GtkShell::build(std::move(context), std::move(shell_setup), testing::native_files());
         ASSERT_TRUE(built.has_value()) << built.error();
         shell = std::move(*built);
+    }
+
+    // The program's own windows with the state file holding `saved`, each on a fixture page that reports
+    // when it has loaded.
+    void build_configured(const WindowStates& saved) {
+        std::filesystem::create_directories(data_dir());
+        ASSERT_TRUE(testing::native_files().write_file(data_dir() / ".window-state.json",
+                                                       write_window_states(saved)));
+        auto windows = config::configured_windows();
+        for (auto& window : windows) window.url = "index.html";
+        build(windows, {});
     }
 
     // Ends the run with `code` once `reached` holds, looked at every little while on the main loop.
@@ -154,6 +186,8 @@ public:
     std::vector<Call> calls;
     std::vector<std::future<void>> later;
     std::function<void(const Call&)> on_call;
+    std::vector<Logged> logged;
+    std::function<void(const Logged&)> on_log;
     std::function<bool()> exit_condition;
     int exit_code = 0;
     guint poll = 0;
@@ -221,8 +255,14 @@ TEST_F(GtkShellTest, HiddenPagesStillLoadWhenTheShownWindowGoesFirst) {
     EXPECT_EQ(calls_of("fixture_timing").front()->label, "settings");
 }
 
-// The environment of the web process this process started, read while it runs.
-std::optional<std::string> web_process_environment() {
+struct WebProcess {
+    pid_t pid = 0;
+    unsigned long long started = 0;  // in clock ticks after the system's start
+};
+
+// The web processes this process started, the first started first.
+std::vector<WebProcess> web_processes() {
+    std::vector<WebProcess> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const auto name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -230,13 +270,29 @@ std::optional<std::string> web_process_environment() {
         if (!stat) continue;
         const auto name_end = stat->rfind(')');
         if (name_end == std::string::npos || stat->find("(WebKitWebProces)") == std::string::npos) continue;
+        // After the name: state, parent, then 18 more fields up to the start time.
         std::istringstream fields(stat->substr(name_end + 2));
         std::string state;
         long parent = 0;
         fields >> state >> parent;
-        if (parent == static_cast<long>(getpid())) return testing::file_bytes(entry.path() / "environ");
+        std::string skipped;
+        for (int field = 0; field < 17; ++field) fields >> skipped;
+        unsigned long long started = 0;
+        fields >> started;
+        if (parent == static_cast<long>(getpid()))
+            found.push_back({static_cast<pid_t>(std::stol(name)), started});
     }
-    return std::nullopt;
+    std::sort(found.begin(), found.end(),
+              [](const WebProcess& a, const WebProcess& b) { return a.started < b.started; });
+    return found;
+}
+
+// The environment of the web process this process started, read while it runs.
+std::optional<std::string> web_process_environment() {
+    const auto processes = web_processes();
+    if (processes.empty()) return std::nullopt;
+    return testing::file_bytes(std::filesystem::path("/proc") / std::to_string(processes.front().pid) /
+                               "environ");
 }
 
 // Nothing is composited, so the program's own process loads no GL driver; the pages' scripts are never
@@ -287,6 +343,108 @@ TEST_F(GtkShellTest, ThreePagesKeepCallingAndGetEveryAnswerAsSentWhileTheProgram
         EXPECT_EQ(report->args["answered"], report->args["rounds"]) << report->label;
         EXPECT_EQ(report->args["wrong"], 0) << report->label;
     }
+}
+
+// A reply made long after its call, once the engine has let its script context for messages go unused,
+// reaches the page through a call the engine makes into the page: the message itself is never answered,
+// so nothing of the context it came in is kept for the reply.
+TEST_F(GtkShellTest, ALateReplyReachesThePageThroughACallIntoItNotThroughTheMessage) {
+    build({page_window("main", "late.html")}, {});
+    guard_seconds = kLongGuardSeconds;
+    on_call = [this](const Call& call) {
+        if (call.command == "fixture_late_done") shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(calls_of("fixture_late_done").size(), 1u);
+    EXPECT_EQ(calls_of("fixture_late_done")[0]->args,
+              json({{"posted", "no reply"}, {"between", "between"}, {"late", "late"}, {"after", "after"}}));
+    // A message the page API did not make is read all the same.
+    EXPECT_EQ(calls_of("fixture_probe").size(), 1u);
+}
+
+// All our pages share one web process. When it ends, each window's end is logged, the pages load again
+// as at a start (the hidden one stays hidden), and a close request that comes while the settings-like
+// page is gone hides its window, as the page would; once the page is back it takes the request itself.
+TEST_F(GtkShellTest, ThePagesLoadAgainWhenTheirWebProcessEndsAndTheLogSaysSo) {
+    build({page_window("main", "index.html"), page_window("settings", "closing.html"),
+           page_window("update", "index.html", false)},
+          {});
+    bool killed = false;
+    bool closed_while_gone = false;
+    std::optional<bool> visible_while_gone;
+    bool closed_once_back = false;
+    std::optional<bool> update_visible;
+    on_log = [&](const Logged& line) {
+        if (closed_while_gone || line.message.find("window=settings") == std::string::npos) return;
+        closed_while_gone = true;
+        EXPECT_TRUE(shell->close("settings").has_value());
+        visible_while_gone = shell->is_visible("settings").value_or(true);
+    };
+    on_call = [&](const Call& call) {
+        const auto reports = calls_of("fixture_report").size();
+        const auto listening = calls_of("fixture_listening").size();
+        if (!killed && reports == 2 && listening == 1) {
+            killed = true;
+            const auto processes = web_processes();
+            ASSERT_EQ(processes.size(), 1u);
+            ASSERT_EQ(::kill(processes.front().pid, SIGKILL), 0);
+        }
+        if (killed && reports == 4 && listening == 2 && !closed_once_back) {
+            closed_once_back = true;
+            update_visible = shell->is_visible("update").value_or(true);
+            EXPECT_TRUE(shell->close("settings").has_value());
+        }
+        if (call.command == "fixture_close_requested") shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(closed_while_gone);
+    EXPECT_EQ(visible_while_gone, false);
+    EXPECT_EQ(update_visible, false);
+    EXPECT_EQ(calls_of("fixture_close_requested").size(), 1u);
+    EXPECT_EQ(labels_at_exit_request, (std::vector<std::string>{"main", "settings", "update"}));
+    std::multiset<std::string> reported;
+    for (const auto* report : calls_of("fixture_report")) reported.insert(report->label);
+    EXPECT_EQ(reported, (std::multiset<std::string>{"main", "main", "update", "update"}));
+    std::set<std::string> lines;
+    for (const auto& line : logged) {
+        EXPECT_EQ(line.level, "ERROR") << line.message;
+        lines.insert(line.message);
+    }
+    EXPECT_EQ(lines, (std::set<std::string>{
+                         "web process ended window=main reason=crashed: its page loads again",
+                         "web process ended window=settings reason=crashed: its page loads again",
+                         "web process ended window=update reason=crashed: its page loads again"}));
+}
+
+// The banner has a web process of its own; when it ends, the banner closes and our pages go on.
+TEST_F(GtkShellTest, TheBannersWebProcessEndingClosesTheBanner) {
+    testing::LoopbackService site(testing::LoopbackService::Scheme::http);
+    site.route("/banner", testing::ScriptedReply::answer(200, "<!doctype html><p>banner</p>", "text/html"));
+    build({page_window("main", "index.html")}, [&](Shell& app) -> ShellResult<void> {
+        WindowOptions banner;
+        banner.label = "ad_banner";
+        banner.url = site.origin() + "/banner";
+        return app.create_external_window(banner, [](const std::string&) { return true; });
+    });
+    bool killed = false;
+    exit_once(
+        [&] {
+            if (!killed) {
+                const auto processes = web_processes();
+                if (calls_of("fixture_report").empty() || site.requests().empty() || processes.size() < 2)
+                    return false;
+                killed = ::kill(processes.back().pid, SIGKILL) == 0;
+                return false;
+            }
+            return !shell->has_window("ad_banner");
+        },
+        0);
+    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(labels_at_exit_request, std::vector<std::string>{"main"});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, "ERROR");
+    EXPECT_EQ(logged[0].message, "web process ended window=ad_banner reason=crashed: the window closes");
 }
 
 TEST_F(GtkShellTest, AWindowWithoutBridgeSeesNoPageApiAndItsNavigationsGoThroughItsHook) {
@@ -542,16 +700,9 @@ TEST_F(GtkShellTest, AnExitRequestedFromAnotherThreadEndsTheRunWithTheFirstCode)
 }
 
 TEST_F(GtkShellTest, OnlyMainTakesItsSavedPlaceTheOthersTheirConfiguredSizeCentred) {
-    std::filesystem::create_directories(data_dir());
-    WindowStates saved{{"main", {500, 120, 40, 60, 40, 60, false, true, false, false}},
-                       {"settings", {600, 300, 70, 80, 70, 80, false, true, true, false}},
-                       {"update", {200, 100, 5, 6, 5, 6, false, true, true, false}}};
-    ASSERT_TRUE(
-        testing::native_files().write_file(data_dir() / ".window-state.json", write_window_states(saved)));
-    // The program's own windows, each on a fixture page that reports when it has loaded.
-    auto windows = config::configured_windows();
-    for (auto& window : windows) window.url = "index.html";
-    build(windows, {});
+    build_configured({{"main", {500, 120, 40, 60, 40, 60, false, true, false, false}},
+                      {"settings", {600, 300, 70, 80, 70, 80, false, true, true, false}},
+                      {"update", {200, 100, 5, 6, 5, 6, false, true, true, false}}});
     std::optional<MonitorGeometry> screen;
     on_call = [&](const Call&) {
         if (calls_of("fixture_report").size() < 3) return;
@@ -580,6 +731,29 @@ TEST_F(GtkShellTest, OnlyMainTakesItsSavedPlaceTheOthersTheirConfiguredSizeCentr
     EXPECT_EQ(states.at("main").x, 40);
     EXPECT_EQ(states.at("settings").width, 720u);
     EXPECT_EQ(states.at("update").width, 480u);
+}
+
+// "update" goes without ever being shown when no update is offered; the state file still gets the size and
+// place it had, as every configured window's, not the record the file held before.
+TEST_F(GtkShellTest, AWindowThatGoesWithoutBeingShownIsWrittenAsItWas) {
+    build_configured({{"update", {300, 300, 5, 5, 5, 5, false, true, true, false}}});
+    std::optional<MonitorGeometry> screen;
+    on_call = [&](const Call&) {
+        if (calls_of("fixture_report").size() < 3) return;
+        screen = shell->primary_monitor();
+        EXPECT_TRUE(shell->destroy("update").has_value());
+        shell->request_exit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(screen.has_value());
+    const auto states = read_window_states(*testing::file_bytes(data_dir() / ".window-state.json"));
+    ASSERT_TRUE(states.contains("update"));
+    const auto& update = states.at("update");
+    EXPECT_EQ(update.width, 480u);
+    EXPECT_EQ(update.height, 460u);
+    EXPECT_EQ(update.x, screen->x + (static_cast<std::int32_t>(screen->width) - 480) / 2);
+    EXPECT_EQ(update.y, screen->y + (static_cast<std::int32_t>(screen->height) - 460) / 2);
+    EXPECT_FALSE(update.visible);
 }
 
 }  // namespace

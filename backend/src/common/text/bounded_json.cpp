@@ -1,4 +1,4 @@
-#include "lib/text/bounded_json.h"
+#include "common/text/bounded_json.h"
 
 #include <fmt/format.h>
 

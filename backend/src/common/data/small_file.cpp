@@ -1,4 +1,4 @@
-#include "lib/data/small_file.h"
+#include "common/data/small_file.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "lib/data/small_file.h"
+#include "common/data/small_file.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(SmallFileTest, WritesExactlyTheBytesAndLeavesNothingElseBehind) {
     for (const std::string& bytes : {std::string("first"), std::string("\xEF\xBB\xBF[\r\n]"), std::string(),
-                                    std::string("with\0nul", 8)}) {
+                                     std::string("with\0nul", 8)}) {
         ASSERT_TRUE(write_small_file(files, target(), bytes).has_value());
         EXPECT_EQ(testing::file_bytes(target()), bytes);
         EXPECT_EQ(testing::folder_names(temp.path()), std::vector<std::string>{"client_id"});

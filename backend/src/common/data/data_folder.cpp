@@ -1,4 +1,4 @@
-#include "lib/data/data_folder.h"
+#include "common/data/data_folder.h"
 
 #include "config/identity.h"
 #include "platform/utf.h"
