@@ -66,20 +66,31 @@ const tabClass = (hwnd) => page(`const tab = document.querySelector('${tabOf(hwn
 const tabOrder = () => page("return [...document.querySelectorAll('#tabs .tab')].map((tab) => Number(tab.dataset.hwnd));");
 
 // The page's commands as they go to the back end and their answers as they come back, counted by name: a
-// poll is one list_windows, its detachment check one get_window_rect.
+// poll is one list_windows, its detachment check one get_window_rect. A call leaves as its JSON text; its
+// reply comes back through a call into the page, which first reads the call's id with JSON.parse.
 function countCommands() {
   return page(`
     if (window.__e2eCommands) return;
     const sent = {};
     const answered = {};
+    const waiting = new Map();
     const channel = window.webkit.messageHandlers.nivolet;
     const post = channel.postMessage.bind(channel);
-    channel.postMessage = (message) => {
-      sent[message.cmd] = (sent[message.cmd] ?? 0) + 1;
-      const count = () => { answered[message.cmd] = (answered[message.cmd] ?? 0) + 1; };
-      const reply = post(message);
-      reply.then(count, count);
-      return reply;
+    channel.postMessage = (text) => {
+      const { id, cmd } = JSON.parse(text);
+      sent[cmd] = (sent[cmd] ?? 0) + 1;
+      waiting.set(id, cmd);
+      return post(text);
+    };
+    const parse = JSON.parse;
+    JSON.parse = (...args) => {
+      const value = parse(...args);
+      if (typeof value === "string" && waiting.has(value)) {
+        const cmd = waiting.get(value);
+        waiting.delete(value);
+        answered[cmd] = (answered[cmd] ?? 0) + 1;
+      }
+      return value;
     };
     window.__e2eCommands = { sent, answered };`);
 }
