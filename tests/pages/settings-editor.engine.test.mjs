@@ -44,22 +44,59 @@ test("start-up makes the window shutdown-friendly, shows the version and takes t
     });
 });
 
-test("a file too large for web storage is logged, and the page starts all the same", async () => {
+// Some 12 million characters of registrations, more than web storage takes.
+const HUGE_NAME_LENGTH = 40000;
+
+test("a file too large for web storage is logged, and the page shows and edits the file's list", async () => {
     await withSettings({ replies: { get_registered: { defer: true } }, started: false }, async (settings) => {
         await settings.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
-        // some 12 MB of registrations, more than web storage takes
-        await settings.evaluate(() => {
-            const rows = Array.from({ length: 12000 }, (_, i) => ({ id: `u${i}`, name: "x".repeat(1000), match: `none${i}` }));
-            window.__standIn.resolve("get_registered", 0, JSON.stringify(rows));
-        });
+        await settings.evaluate(
+            ([count, length]) => {
+                const rows = Array.from({ length: count }, (_, i) => ({ id: `u${i}`, name: "x".repeat(length), match: `none${i}` }));
+                window.__standIn.resolve("get_registered", 0, JSON.stringify(rows));
+            },
+            [300, HUGE_NAME_LENGTH],
+        );
         await settings.waitForCalls("run_as_admin_status", 1);
         await settings.settle();
         const lines = await settings.logLines();
-        assert.equal(lines.length, 1, lines.join("\n"));
+        assert.ok(lines.length >= 1, "the refused cache is logged");
         assert.ok(lines[0].startsWith("ERROR [settings] registered list not cached: "), lines[0]);
         assert.equal(await settings.stored("qv.registered"), null);
-        assert.equal(await settings.evaluate(() => document.querySelector("#list .empty")?.textContent ?? null), EMPTY_HINT);
+        assert.equal((await settings.rows()).length, 300);
         assert.deepEqual(await settings.callsOf("set_registered"), [], "start-up writes nothing");
+
+        await settings.click("#list .switch");
+        await settings.waitForCalls("plugin:event|emit", 1);
+        const saved = await settings.evaluate(() => JSON.parse(window.__standIn.callsOf("set_registered")[0].data));
+        assert.equal(saved.length, 300, "the file keeps every row");
+        assert.equal(saved[0].enabled, false);
+    });
+});
+
+test("a save the cache cannot take still writes the file, and the next edit starts from it", async () => {
+    await withSettings({ replies: { get_registered: { value: JSON.stringify([CODE_ROW]) } } }, async (settings) => {
+        // the added row makes the list larger than web storage takes
+        await settings.click(".manual summary");
+        await settings.evaluate((length) => {
+            document.getElementById("newName").value = "y".repeat(length * 300);
+            document.getElementById("newMatch").value = "huge.exe";
+        }, HUGE_NAME_LENGTH);
+        await settings.click("#add");
+        await settings.waitForCalls("plugin:event|emit", 1);
+        const sizes = () =>
+            settings.evaluate(() => window.__standIn.callsOf("set_registered").map(({ data }) => JSON.parse(data).map((row) => row.name.length)));
+        assert.deepEqual(await sizes(), [[7, HUGE_NAME_LENGTH * 300]]);
+        assert.equal(await settings.stored("qv.registered"), null, "the cache keeps no stale list");
+
+        await settings.click("#list .switch");
+        await settings.waitForCalls("plugin:event|emit", 2);
+        assert.deepEqual(await sizes(), [[7, HUGE_NAME_LENGTH * 300], [7, HUGE_NAME_LENGTH * 300]]);
+        const second = await settings.evaluate(() => JSON.parse(window.__standIn.callsOf("set_registered")[1].data));
+        assert.deepEqual(second[0], { ...CODE_ROW, enabled: false });
+        assert.equal((await settings.rows()).length, 2);
+        const lines = await settings.logLines();
+        assert.ok(lines.some((line) => line.startsWith("ERROR [settings] registered list not cached: ")), lines.join("\n"));
     });
 });
 
