@@ -44,59 +44,46 @@ test("start-up makes the window shutdown-friendly, shows the version and takes t
     });
 });
 
-// Some 12 million characters of registrations, more than web storage takes.
-const HUGE_NAME_LENGTH = 40000;
+// A list of some 12 million characters, more than web storage takes; the bulk lies in a field the page
+// does not draw, so that drawing the list stays quick.
+const BULK_LENGTH = 12_000_000;
+const BIG_ROW_NAME = "Big";
 
-test("a file too large for web storage is logged, and the page shows and edits the file's list", async () => {
-    await withSettings({ replies: { get_registered: { defer: true } }, started: false }, async (settings) => {
+test("a list too large for web storage: the page shows and edits the file's list, never a stale cache", async () => {
+    const staleCache = JSON.stringify([{ id: "u0", name: "Old", match: "old.exe", enabled: true }]);
+    const replies = { get_registered: { defer: true } };
+    await withSettings({ storage: { "qv.registered": staleCache }, replies, started: false }, async (settings) => {
         await settings.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
         await settings.evaluate(
-            ([count, length]) => {
-                const rows = Array.from({ length: count }, (_, i) => ({ id: `u${i}`, name: "x".repeat(length), match: `none${i}` }));
-                window.__standIn.resolve("get_registered", 0, JSON.stringify(rows));
+            ([codeRow, name, length]) => {
+                const big = { id: "u9", name, match: "big.exe", enabled: true, bulk: "x".repeat(length) };
+                window.__standIn.resolve("get_registered", 0, JSON.stringify([codeRow, big]));
             },
-            [300, HUGE_NAME_LENGTH],
+            [CODE_ROW, BIG_ROW_NAME, BULK_LENGTH],
         );
         await settings.waitForCalls("run_as_admin_status", 1);
         await settings.settle();
         const lines = await settings.logLines();
-        assert.ok(lines.length >= 1, "the refused cache is logged");
-        assert.ok(lines[0].startsWith("ERROR [settings] registered list not cached: "), lines[0]);
-        assert.equal(await settings.stored("qv.registered"), null);
-        assert.equal((await settings.rows()).length, 300);
+        assert.ok(lines.length >= 1 && lines[0].startsWith("ERROR [settings] registered list not cached: "), lines.join("\n"));
+        assert.equal(await settings.stored("qv.registered"), null, "the cache keeps no stale list");
+        assert.deepEqual((await settings.rows()).map((row) => row.name), ["VS Code", BIG_ROW_NAME]);
         assert.deepEqual(await settings.callsOf("set_registered"), [], "start-up writes nothing");
 
+        // Each save is too large for the cache too; each still reaches the file and is announced.
+        const saved = () =>
+            settings.evaluate(() =>
+                window.__standIn.callsOf("set_registered").map(({ data }) =>
+                    JSON.parse(data).map((row) => [row.name, row.enabled, row.bulk?.length ?? 0])),
+            );
         await settings.click("#list .switch");
         await settings.waitForCalls("plugin:event|emit", 1);
-        const saved = await settings.evaluate(() => JSON.parse(window.__standIn.callsOf("set_registered")[0].data));
-        assert.equal(saved.length, 300, "the file keeps every row");
-        assert.equal(saved[0].enabled, false);
-    });
-});
-
-test("a save the cache cannot take still writes the file, and the next edit starts from it", async () => {
-    await withSettings({ replies: { get_registered: { value: JSON.stringify([CODE_ROW]) } } }, async (settings) => {
-        // the added row makes the list larger than web storage takes
-        await settings.click(".manual summary");
-        await settings.evaluate((length) => {
-            document.getElementById("newName").value = "y".repeat(length * 300);
-            document.getElementById("newMatch").value = "huge.exe";
-        }, HUGE_NAME_LENGTH);
-        await settings.click("#add");
-        await settings.waitForCalls("plugin:event|emit", 1);
-        const sizes = () =>
-            settings.evaluate(() => window.__standIn.callsOf("set_registered").map(({ data }) => JSON.parse(data).map((row) => row.name.length)));
-        assert.deepEqual(await sizes(), [[7, HUGE_NAME_LENGTH * 300]]);
-        assert.equal(await settings.stored("qv.registered"), null, "the cache keeps no stale list");
-
         await settings.click("#list .switch");
         await settings.waitForCalls("plugin:event|emit", 2);
-        assert.deepEqual(await sizes(), [[7, HUGE_NAME_LENGTH * 300], [7, HUGE_NAME_LENGTH * 300]]);
-        const second = await settings.evaluate(() => JSON.parse(window.__standIn.callsOf("set_registered")[1].data));
-        assert.deepEqual(second[0], { ...CODE_ROW, enabled: false });
-        assert.equal((await settings.rows()).length, 2);
-        const lines = await settings.logLines();
-        assert.ok(lines.some((line) => line.startsWith("ERROR [settings] registered list not cached: ")), lines.join("\n"));
+        assert.deepEqual(await saved(), [
+            [["VS Code", false, 0], [BIG_ROW_NAME, true, BULK_LENGTH]],
+            [["VS Code", true, 0], [BIG_ROW_NAME, true, BULK_LENGTH]],
+        ]);
+        assert.equal(await settings.stored("qv.registered"), null);
     });
 });
 
