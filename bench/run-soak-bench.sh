@@ -3,9 +3,6 @@
 # virtual display (bench/soak-bench.mjs); the length is the first argument in minutes (default 30).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target nivolet nivolet_reference_shell
-export NIVOLET_BINARY="$PWD/build/linux/backend/nivolet"
-export NIVOLET_REFERENCE_BINARY="$PWD/build/linux/bench/reference-shell/nivolet_reference_shell"
+source bench/support/programs.sh
 export NIVOLET_SOAK_MINUTES="${1:-${NIVOLET_SOAK_MINUTES:-30}}"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" node bench/soak-bench.mjs

@@ -1,10 +1,10 @@
 // Memory over a long run: the program with three bars showing every window (20 listed windows, the "all"
 // mode) beside the reference shell's three views polling a list of 20 windows as often, both started at
-// once and left idle. Every minute it prints each process's private memory (the pages no other process
-// maps), and at the end each process's growth after the first minutes, for both, with their ratio.
-// Private memory rises and falls by megabytes as the engine collects and hands memory back, so each
-// minute counts by its floor (the least of samples taken every ten seconds) and the growth by the floors
-// of successive stretches of minutes, which do not move unless something is kept.
+// once and left idle. Every minute it prints each process's private dirty memory (the pages it has
+// written and no other process maps), and at the end each process's growth after the first minutes, for
+// both, with their ratio. That memory rises and falls as the engine collects and hands memory back, so
+// each minute counts by its floor (the least of samples taken every ten seconds) and the growth by the
+// floors of successive stretches of minutes, which do not move unless something is kept.
 //   NIVOLET_SOAK_MINUTES          length of the run (default 30)
 //   NIVOLET_SOAK_WARMUP_MINUTES   minutes left out of the growth (default 5)
 //   NIVOLET_SOAK_STRETCH_MINUTES  minutes of each stretch whose floor counts (default 5)
@@ -18,6 +18,9 @@ const MINUTES = Number(process.env.NIVOLET_SOAK_MINUTES || 30);
 const WARMUP_MINUTES = Number(process.env.NIVOLET_SOAK_WARMUP_MINUTES || 5);
 const STRETCH_MINUTES = Number(process.env.NIVOLET_SOAK_STRETCH_MINUTES || 5);
 const SAMPLES_PER_MINUTE = 6;
+// Starting a desktop of 20 windows and three bars takes a while on a busy machine.
+const START_LIMIT_MS = 180000;
+const START_CHECK_MS = 200;
 const MINUTE_MS = 60000;
 const GOAL_KIB_PER_HOUR = 1024;
 const WEB_PROCESS = "WebKitWebProces"; // as the kernel shortens the name
@@ -45,7 +48,7 @@ async function sample(child) {
   const byName = {};
   for (const pid of await family(child.pid)) {
     const info = await processInfo(pid).catch(() => null);
-    if (info) byName[info.name] = (byName[info.name] ?? 0) + info.privateKiB;
+    if (info) byName[info.name] = (byName[info.name] ?? 0) + info.privateDirtyKiB;
   }
   return byName;
 }
@@ -87,17 +90,22 @@ const show = (byName) => Object.entries(byName).map(([name, kib]) => `${name} ${
 const showKinds = (kinds) => (kinds ? Object.entries(kinds).map(([kind, kib]) => `${kind} ${kib}`).join(", ") : "?");
 
 console.log(`load average at the start: ${await loadAverage()}`);
-console.log(`${MINUTES} minutes; each minute's floor of private memory in KiB (program: three bars, ${LISTED_WINDOWS} ` +
+console.log(`${MINUTES} minutes; each minute's floor of private dirty memory in KiB (program: three bars, ${LISTED_WINDOWS} ` +
   `listed windows, "all" mode; reference: three views polling a list of ${LISTED_WINDOWS} windows)`);
 const display = await ownDisplay();
+let startFailure = null;
 const runs = [
   withIdleBars(binary, (child) => watch("program", child)),
   withPollingReference(reference, (child) => watch("reference", child), { DISPLAY: display.display }),
-];
+].map((run) => run.catch((error) => { startFailure ??= error; }));
 const floors = { program: [], reference: [] };
 const kinds = { program: [], reference: [] };
 try {
-  await until(() => watching.program && watching.reference, "both started");
+  for (const deadline = Date.now() + START_LIMIT_MS; !(watching.program && watching.reference);) {
+    if (startFailure) throw startFailure;
+    if (Date.now() > deadline) throw new Error("the program and the reference did not both start");
+    await pause(START_CHECK_MS);
+  }
   for (let minute = 1; minute <= MINUTES; minute += 1) {
     const samples = { program: [], reference: [] };
     for (let i = 0; i < SAMPLES_PER_MINUTE; i += 1) {

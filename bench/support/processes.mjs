@@ -25,7 +25,9 @@ export async function family(pid) {
   return all;
 }
 
-// The process's name and memory in KiB: PSS, RSS and its private memory (pages no other process maps).
+// The process's name and memory in KiB: PSS, RSS and its private dirty memory: the pages it has written
+// and no other process maps. (Pages of libraries count as private while no other process maps them, so
+// its clean private memory rises and falls as other programs start and end.)
 export async function processInfo(pid) {
   const name = (await readFile(`/proc/${pid}/comm`, "utf8")).trim();
   const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
@@ -35,11 +37,11 @@ export async function processInfo(pid) {
     name,
     pssKiB: field("Pss"),
     rssKiB: field("Rss"),
-    privateKiB: field("Private_Clean") + field("Private_Dirty"),
+    privateDirtyKiB: field("Private_Dirty"),
   };
 }
 
-// A process's private memory in KiB by what holds it: the program break ("[heap]"), other anonymous
+// A process's private dirty memory in KiB by what holds it: the program break ("[heap]"), other anonymous
 // mappings, memory shared with other processes through memory files (which counts as private while only
 // this process maps it), and mappings of files.
 export async function privateByKind(pid) {
@@ -55,7 +57,7 @@ export async function privateByKind(pid) {
       else kind = name.startsWith("/") ? "files" : "anonymous";
       continue;
     }
-    const field = /^Private_(?:Clean|Dirty):\s+(\d+) kB/.exec(line);
+    const field = /^Private_Dirty:\s+(\d+) kB/.exec(line);
     if (field) kinds[kind] += Number(field[1]);
   }
   return kinds;
