@@ -43,10 +43,10 @@ async function ownDisplay() {
   return { display: `:${number}`, stop: () => ended(server) };
 }
 
-// Private memory of each process of a family by name, in KiB; processes of one name are added up.
-async function sample(child) {
+// Private dirty memory of each process of a family by name, in KiB; processes of one name are added up.
+async function sample(pids) {
   const byName = {};
-  for (const pid of await family(child.pid)) {
+  for (const pid of pids) {
     const info = await processInfo(pid).catch(() => null);
     if (info) byName[info.name] = (byName[info.name] ?? 0) + info.privateDirtyKiB;
   }
@@ -81,6 +81,9 @@ function slopePerHour(points) {
 
 const watching = {};
 let stopped = false;
+// A run stopped early (Ctrl+C) still ends both programs and prints what it has.
+let interrupted = false;
+for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, () => { interrupted = true; });
 async function watch(side, child) {
   watching[side] = child;
   while (!stopped) await pause(100);
@@ -106,16 +109,22 @@ try {
     if (Date.now() > deadline) throw new Error("the program and the reference did not both start");
     await pause(START_CHECK_MS);
   }
-  for (let minute = 1; minute <= MINUTES; minute += 1) {
+  // Samples are taken on the clock, so that the time they take does not stretch the minutes.
+  const started = Date.now();
+  for (let minute = 1; minute <= MINUTES && !interrupted; minute += 1) {
     const samples = { program: [], reference: [] };
-    for (let i = 0; i < SAMPLES_PER_MINUTE; i += 1) {
-      await pause(MINUTE_MS / SAMPLES_PER_MINUTE);
+    // the processes of each family, looked up once a minute (a process the engine starts again is found)
+    const pids = {};
+    for (const side of SIDES) pids[side] = await family(watching[side].pid);
+    for (let i = 1; i <= SAMPLES_PER_MINUTE && !interrupted; i += 1) {
+      await pause(Math.max(0, started + (minute - 1 + i / SAMPLES_PER_MINUTE) * MINUTE_MS - Date.now()));
       for (const side of SIDES) {
         const child = watching[side];
         if (child.exitCode !== null || child.signalCode !== null) throw new Error(`the ${side} ended in minute ${minute}`);
-        samples[side].push(await sample(child));
+        samples[side].push(await sample(pids[side]));
       }
     }
+    if (interrupted) break;
     for (const side of SIDES) floors[side].push([minute, floorOf(samples[side])]);
     if (minute === WARMUP_MINUTES || minute === MINUTES) {
       for (const side of SIDES) kinds[side].push([minute, await webProcessKinds(watching[side])]);
@@ -127,6 +136,12 @@ try {
   stopped = true;
   await Promise.allSettled(runs);
   await display.stop();
+}
+
+const measuredMinutes = floors.program.length - WARMUP_MINUTES;
+if (measuredMinutes < 2 * STRETCH_MINUTES) {
+  console.log(`stopped after ${floors.program.length} minutes, too early for a growth of its stretches`);
+  process.exit(1);
 }
 
 // Each process's floor over each stretch after the warm-up, and the growth they show.
