@@ -4,8 +4,5 @@
 # (bench/reference-shell) in the same run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target nivolet nivolet_reference_shell
-export NIVOLET_BINARY="$PWD/build/linux/backend/nivolet"
-export NIVOLET_REFERENCE_BINARY="$PWD/build/linux/bench/reference-shell/nivolet_reference_shell"
+source bench/support/programs.sh
 exec xvfb-run -a -s "-screen 0 1280x1024x24" node bench/shell-bench.mjs

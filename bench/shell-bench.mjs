@@ -4,12 +4,13 @@
 // the memory (PSS) with three windows against the reference's three views, and the processor time while
 // idle: the program with three bars and 20 listed windows against the reference's three views polling a
 // fixed list of 20 windows as often.
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { readFile, readdir } from "node:fs/promises";
 import { setTimeout as pause } from "node:timers/promises";
 import { makeHome, startPlain, until } from "../tests/e2e/support/program.mjs";
 import { WebDriver } from "../tests/e2e/support/webdriver.mjs";
-import { startWindowManager } from "../tests/e2e/support/window-manager.mjs";
+import { LISTED_WINDOWS, POLL_MS, withIdleBars, withPollingReference } from "./support/idle-bars.mjs";
+import { cpuTicks, ended, family, loadAverage as load, processInfo } from "./support/processes.mjs";
 
 const STARTS = Number(process.env.NIVOLET_BENCH_STARTS || 5);
 const MEMORY_RUNS = Number(process.env.NIVOLET_BENCH_MEMORY_RUNS || 3);
@@ -18,10 +19,6 @@ const ROUND_TRIPS = 1000;
 // The page's clock counts whole milliseconds, so the calls are timed in blocks of this many.
 const BLOCK = 10;
 const SETTLE_MS = Number(process.env.NIVOLET_BENCH_SETTLE_MS || 5000);
-const LISTED_WINDOWS = 20;
-// the bar page's poll, which the reference's views repeat
-const POLL_MS = 1200;
-const FURTHER_BARS = ["bar-bench1", "bar-bench2"];
 const START_GOAL = 1.15;
 const MEMORY_GOAL = 1.0;
 const binary = process.env.NIVOLET_BINARY;
@@ -37,44 +34,6 @@ const median = (values) => {
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const mb = (kib) => (kib / 1024).toFixed(1);
 const list = (values, digits = 0) => values.map((v) => v.toFixed(digits)).join(", ");
-
-async function statFields(pid) {
-  const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => "");
-  return stat ? stat.slice(stat.lastIndexOf(")") + 2).split(" ") : null;
-}
-
-async function childrenOf(pid) {
-  const found = [];
-  for (const entry of await readdir("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    const fields = await statFields(entry);
-    if (fields && Number(fields[1]) === pid) found.push(Number(entry));
-  }
-  return found;
-}
-
-async function family(pid) {
-  const all = [pid];
-  for (const child of await childrenOf(pid)) all.push(...(await family(child)));
-  return all;
-}
-
-async function processInfo(pid) {
-  const name = (await readFile(`/proc/${pid}/comm`, "utf8")).trim();
-  const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
-  const field = (key) => Number(new RegExp(`^${key}:\\s+(\\d+) kB`, "m").exec(rollup)[1]);
-  return { pid, name, pssKiB: field("Pss"), rssKiB: field("Rss") };
-}
-
-// Processor time (user + system, in clock ticks) of each process of the family.
-async function cpuTicks(pids) {
-  const ticks = new Map();
-  for (const pid of pids) {
-    const fields = await statFields(pid);
-    if (fields) ticks.set(pid, Number(fields[11]) + Number(fields[12]));
-  }
-  return ticks;
-}
 
 async function firstHandle(wd) {
   return until(async () => (await wd.handles())[0], "the reference's view");
@@ -143,13 +102,6 @@ async function settledMemory(child, ready) {
   return { processes, pssKiB: processes.reduce((sum, p) => sum + p.pssKiB, 0) };
 }
 
-async function ended(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const exited = new Promise((resolve) => child.once("exit", resolve));
-  child.kill();
-  await exited;
-}
-
 async function programMemory() {
   const home = await makeHome();
   const program = startPlain(home);
@@ -174,20 +126,6 @@ async function referenceMemory() {
   }
 }
 
-async function clientCount(env) {
-  return new Promise((resolve) => {
-    execFile("xprop", ["-root", "_NET_CLIENT_LIST"], { env }, (error, stdout) =>
-      resolve(error ? 0 : (stdout.match(/0x[0-9a-f]+/g) ?? []).length));
-  });
-}
-
-async function logText(home) {
-  const logs = `${home.dataFolder}/logs`;
-  const texts = [];
-  for (const file of await readdir(logs).catch(() => [])) texts.push(await readFile(`${logs}/${file}`, "utf8"));
-  return texts.join("");
-}
-
 // Processor time per minute of each process of a settled family over IDLE_SECONDS.
 async function idleUse(child) {
   await pause(SETTLE_MS);
@@ -206,61 +144,11 @@ async function idleUse(child) {
   return { perProcess };
 }
 
-async function referenceIdleCpu() {
-  const home = await makeHome();
-  const child = spawn(reference, ["--views", "3", "--poll"], { env: home.env, stdio: ["ignore", "pipe", "ignore"] });
-  let output = "";
-  child.stdout.on("data", (chunk) => { output += chunk; });
-  try {
-    await until(async () => output.includes("loaded 3"), "the reference's three views");
-    return await idleUse(child);
-  } finally {
-    await ended(child);
-    await home.remove();
-  }
-}
+const referenceIdleCpu = () => withPollingReference(reference, idleUse);
 
 // The program idling on a desktop with a window manager: three bars showing every window (20 listed
 // windows of other programs), measured between their polls for IDLE_SECONDS.
-async function idleCpu() {
-  const home = await makeHome();
-  const manager = await startWindowManager(home.env);
-  const windows = [];
-  try {
-    for (let i = 0; i < LISTED_WINDOWS; i += 1) {
-      windows.push(spawn("xlogo", ["-geometry", "120x80"], { env: home.env, stdio: "ignore" }));
-    }
-    await until(async () => (await clientCount(home.env)) >= LISTED_WINDOWS, "the listed windows");
-
-    const seeding = await WebDriver.start({ binary, args: ["--automation"], env: home.env });
-    try {
-      await seeding.switchTo(await mainHandle(seeding));
-      await seeding.evaluate(`
-        localStorage.setItem("qv.mode", "all");
-        localStorage.setItem("qv.bars", JSON.stringify(${JSON.stringify(FURTHER_BARS)}));`);
-    } finally {
-      await seeding.quit();
-    }
-
-    const program = startPlain(home);
-    try {
-      const labels = ["main", ...FURTHER_BARS];
-      await until(async () => {
-        const text = await logText(home);
-        return labels.every((label) => text.includes(`[${label}] bar ready`));
-      }, "three bars started");
-      return await idleUse(program.child);
-    } finally {
-      await ended(program.child);
-    }
-  } finally {
-    for (const window of windows) window.kill();
-    await manager.stop();
-    await home.remove();
-  }
-}
-
-const load = async () => (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
+const idleCpu = () => withIdleBars(binary, idleUse);
 
 console.log(`load average at the start: ${await load()} (${(await readFile("/proc/cpuinfo", "utf8")).match(/^processor/gm).length} processors)`);
 // Alternating, so that both see the same load.

@@ -10,6 +10,9 @@ if(NIVOLET_FUZZ)
     add_compile_options(${nivolet_sanitizer_flags} -fsanitize=fuzzer-no-link)
     add_link_options(-fsanitize=address,undefined)
 elseif(NIVOLET_SANITIZE)
-    add_compile_options(${nivolet_sanitizer_flags})
+    # Inline functions of ours stay out of the symbols a program exports: JavaScriptCore, built without RTTI,
+    # would otherwise call the program's sanitized copy of the shared pointer's release for its own shared
+    # pointers, whose type check cannot read JavaScriptCore's objects.
+    add_compile_options(${nivolet_sanitizer_flags} -fvisibility-inlines-hidden)
     add_link_options(-fsanitize=address,undefined)
 endif()

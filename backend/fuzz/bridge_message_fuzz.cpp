@@ -1,8 +1,11 @@
 // The page API's message, as a page (or anything that reaches the bridge) sends it, and the envelope of
 // the reply. A message that reads gives back its command, and each argument unchanged or named as one that
-// cannot be read; any value and any error text, valid UTF-8 or not, travels back as one valid envelope.
+// cannot be read; no command is handed an argument nested deeper than the program holds; any value and any
+// error text, valid UTF-8 or not, travels back as one valid envelope.
 
+#include "common/text/bounded_json.h"
 #include "harness/fuzz_check.h"
+#include "harness/json_depth.h"
 #include "harness/reply_checks.h"
 #include "platform/utf.h"
 #include "shell/bridge_message.h"
@@ -11,12 +14,20 @@
 namespace nivolet::fuzz {
 namespace {
 
+constexpr auto kHeldDepth = static_cast<std::size_t>(text::kMaxJsonDepth);
+
 void check_read_call(std::string_view text, const shell::BridgeCall& call) {
     // Read as the reader reads it: a lone surrogate stands as the replacement character.
     const auto readable = shell::replace_lone_surrogates(text);
     const auto message = nlohmann::json::parse(readable.text, nullptr, false);
     check(!message.is_discarded() && message.is_object(), "only a JSON object reads as a call", text);
     check(message.contains("cmd") && message["cmd"] == call.command, "the call's command is its cmd", text);
+    if (const auto* unreadable = std::get_if<shell::UnreadableArgs>(&call.payload)) {
+        check(value_depth(message) > kHeldDepth,
+              "only a call nested deeper than the program holds has unreadable arguments", text);
+        check(!unreadable->reason.empty(), "unreadable arguments say why", text);
+        return;
+    }
     if (message.contains("bytes")) {
         const auto* bytes = std::get_if<shell::RawBytes>(&call.payload);
         check(bytes != nullptr && nlohmann::json(*bytes) == message["bytes"],
@@ -28,6 +39,8 @@ void check_read_call(std::string_view text, const shell::BridgeCall& call) {
     if (!expected.is_object()) {
         check(args == nullptr || *args == expected, "arguments that are no object read whole, or not at all",
               text);
+        check(args == nullptr || value_depth(*args) <= kHeldDepth,
+              "no command is handed arguments nested deeper than it holds", text);
         return;
     }
     check(args != nullptr && args->is_object(), "arguments that are an object read as one", text);
@@ -43,6 +56,8 @@ void check_read_call(std::string_view text, const shell::BridgeCall& call) {
     for (const auto& [key, value] : expected.items()) {
         if (call.unreadable.contains(key)) continue;
         check(args->contains(key) && (*args)[key] == value, "a readable argument is read unchanged", text);
+        check(value_depth(value) <= kHeldDepth, "no command is handed an argument nested deeper than it holds",
+              text);
     }
     check(args->size() + call.unreadable.size() >= expected.size(), "no argument goes missing", text);
 }

@@ -1,29 +1,15 @@
 // The update service's reply body, as check_update reads it: JSON of any kind comes back to the page
-// unchanged (and survives the envelope), anything else is the read failure's text. Only a value nested
-// far deeper than any offer may be refused although it is JSON.
+// unchanged (and survives the envelope), anything else is the read failure's text. A value nested deeper
+// than the program holds is refused with the read failure's text although it is JSON; its depth is
+// counted as the text is read, since any walk of such a value that recurses would overflow the stack.
 
-#include <algorithm>
-
+#include "common/text/bounded_json.h"
 #include "harness/fuzz_check.h"
+#include "harness/json_depth.h"
 #include "harness/reply_checks.h"
 #include "harness/scripted_http.h"
 #include "lib/online/update_check.h"
 #include "platform/url.h"
-
-namespace {
-
-constexpr std::size_t kOfferDepth = 32;
-
-std::size_t depth_of(const nlohmann::ordered_json& value) {
-    std::size_t deepest = 0;
-    if (value.is_structured()) {
-        for (const auto& member : value) deepest = std::max(deepest, depth_of(member));
-        return deepest + 1;
-    }
-    return 0;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace nivolet;
@@ -38,14 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto sent = http.sent();
     fuzz::check(sent.size() == 1 && platform::parse_web_address(sent[0].url).has_value(),
                 "one request to a web address", body);
-    const auto expected = nlohmann::ordered_json::parse(body, nullptr, false);
-    if (expected.is_discarded()) {
+    const auto depth = fuzz::json_depth(body);
+    if (!depth) {
         fuzz::check(!reply && reply.error().starts_with("Failed to read JSON: "),
                     "a body that is not JSON fails with the read failure's text", body);
+    } else if (*depth > static_cast<std::size_t>(text::kMaxJsonDepth)) {
+        fuzz::check(!reply && reply.error().starts_with("Failed to read JSON: "),
+                    "a body nested deeper than the program holds fails with the read failure's text", body);
     } else {
-        const bool refused_as_too_deep =
-            !reply && reply.error().starts_with("Failed to read JSON") && depth_of(expected) > kOfferDepth;
-        fuzz::check((reply && *reply == expected) || refused_as_too_deep,
+        fuzz::check(reply && *reply == nlohmann::ordered_json::parse(body),
                     "a JSON body is the reply unchanged", body);
     }
     fuzz::check_reply_envelope(reply);

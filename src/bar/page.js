@@ -1,6 +1,7 @@
 // The bar page's parts wired to the page API, the document and web storage. Nothing starts here: the
 // start-up sequence runs the returned functions.
 
+import { keptStorage } from "../shared/kept-storage.js";
 import { createAttach } from "./attach.js";
 import { createBars } from "./bars.js";
 import { createClickLoss } from "./click-loss.js";
@@ -27,12 +28,15 @@ function sleep(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-export function createBarPage(api, doc, storage) {
+export function createBarPage(api, doc, webStorage) {
     const WIN_LABEL = api.label;
     const barStrip = doc.querySelector(".tabbar");
     const strip = doc.getElementById("tabs");
 
     const logEvent = createLog(api, WIN_LABEL);
+    const storage = keptStorage(webStorage, (key) =>
+        logEvent("WARN", `web storage does not keep what it is given (${key}); the bar goes on with its own copy`),
+    );
     const setHint = createHintLine(doc.getElementById("hint"));
     const registered = createRegisteredList({ api, storage, logEvent });
     const { loadRegistered } = registered;

@@ -2,6 +2,7 @@
 // entry script runs `start` when the document is ready.
 
 import { errorText } from "../shared/error-text.js";
+import { keptStorage } from "../shared/kept-storage.js";
 import { invokeQuietly } from "../shared/quiet-calls.js";
 import { createAutostart } from "./autostart.js";
 import { elementMaker } from "./element.js";
@@ -16,10 +17,13 @@ import { createRunAsAdmin } from "./run-as-admin.js";
 import { createTabWeightList } from "./tab-weight-list.js";
 import { createThemePicker } from "./theme-picker.js";
 
-export function createSettingsPage(api, doc, storage) {
+export function createSettingsPage(api, doc, webStorage) {
     const node = (id) => doc.getElementById(id);
     const element = elementMaker(doc);
     const logEvent = createLog(api);
+    const storage = keptStorage(webStorage, (key) =>
+        logEvent(`web storage does not keep what it is given (${key}); the page goes on with its own copy`),
+    );
     const newMatch = node("newMatch");
 
     const store = createRegisteredStore({ api, storage, logEvent });

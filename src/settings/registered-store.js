@@ -15,10 +15,11 @@ export function createRegisteredStore({ api, storage, logEvent }) {
     }
 
     // Cache first (the bars read it), then the file, then the news, so that a bar re-reading the file on
-    // the event finds the new text.
+    // the event finds the new text. A cache that cannot take the text does not stop the save: the file is
+    // the store of record.
     function save(list) {
         const text = JSON.stringify(list);
-        storage.setItem(KEY_REGISTERED, text);
+        cacheRegistered(storage, text, logEvent);
         invokeQuietly(api, "set_registered", { data: text });
         invokeQuietly(api, "plugin:event|emit", { event: EVENT_REGISTERED_CHANGED, payload: null });
     }

@@ -358,6 +358,47 @@ test("a file too large for web storage is logged, left alone, and the page goes 
     });
 });
 
+// Web storage as the engine's behaves on a data folder it cannot write: it takes every value and drops
+// them all soon after (here when the test says).
+function storageThatDrops() {
+    const values = new Map(Object.entries({ ...localStorage }));
+    const storage = {
+        getItem: (key) => (values.has(key) ? values.get(key) : null),
+        setItem: (key, value) => void values.set(key, String(value)),
+        removeItem: (key) => void values.delete(key),
+    };
+    Object.defineProperty(window, "localStorage", { configurable: true, get: () => storage });
+    window.__dropStorage = () => values.clear();
+}
+
+test("web storage that drops what it is given: the file's list and the mode stay, and one line says so", async () => {
+    const windows = [windowInfo(1, "mine.exe", "Main - Mine"), windowInfo(2, "other.exe", "Other")];
+    const replies = { get_registered: { value: '[{"id":"u1","name":"Mine","match":"MINE"}]' }, list_windows: { value: windows } };
+    await withBar({ replies, initScript: storageThatDrops }, async (bar) => {
+        const shown = async () => (await bar.tabs()).map((tab) => [tab.hwnd, tab.label]);
+        const mine = [[1, "Mine · Main"]];
+        assert.deepEqual(await shown(), mine);
+        await bar.evaluate(() => window.__dropStorage());
+        await bar.nextPoll();
+        assert.deepEqual(await shown(), mine, "the file's list, not the defaults");
+
+        await bar.page.click("#mode");
+        await bar.waitFor(() => document.querySelectorAll("#tabs .tab").length === 2);
+        await bar.evaluate(() => window.__dropStorage());
+        await bar.nextPoll();
+        assert.deepEqual(await shown(), [[1, "mine · Main"], [2, "other · Other"]]);
+        assert.equal(await bar.evaluate(() => document.getElementById("mode").textContent), "≡");
+        await bar.page.click("#mode");
+        await bar.waitFor(() => document.querySelectorAll("#tabs .tab").length === 1);
+        assert.deepEqual(await shown(), mine);
+
+        const lines = (await bar.logLines()).filter((line) => line.includes("web storage"));
+        assert.deepEqual(lines, [
+            "WARN [main] web storage does not keep what it is given (qv.registered); the bar goes on with its own copy",
+        ]);
+    });
+});
+
 test("a file holding [] shows no tabs, and the defaults do not come back", async () => {
     const replies = {
         get_registered: { value: "[]" },

@@ -44,22 +44,46 @@ test("start-up makes the window shutdown-friendly, shows the version and takes t
     });
 });
 
-test("a file too large for web storage is logged, and the page starts all the same", async () => {
-    await withSettings({ replies: { get_registered: { defer: true } }, started: false }, async (settings) => {
+// A list of some 12 million characters, more than web storage takes; the bulk lies in a field the page
+// does not draw, so that drawing the list stays quick.
+const BULK_LENGTH = 12_000_000;
+const BIG_ROW_NAME = "Big";
+
+test("a list too large for web storage: the page shows and edits the file's list, never a stale cache", async () => {
+    const staleCache = JSON.stringify([{ id: "u0", name: "Old", match: "old.exe", enabled: true }]);
+    const replies = { get_registered: { defer: true } };
+    await withSettings({ storage: { "qv.registered": staleCache }, replies, started: false }, async (settings) => {
         await settings.waitFor(() => window.__standIn.pendingCount("get_registered") === 1);
-        // some 12 MB of registrations, more than web storage takes
-        await settings.evaluate(() => {
-            const rows = Array.from({ length: 12000 }, (_, i) => ({ id: `u${i}`, name: "x".repeat(1000), match: `none${i}` }));
-            window.__standIn.resolve("get_registered", 0, JSON.stringify(rows));
-        });
+        await settings.evaluate(
+            ([codeRow, name, length]) => {
+                const big = { id: "u9", name, match: "big.exe", enabled: true, bulk: "x".repeat(length) };
+                window.__standIn.resolve("get_registered", 0, JSON.stringify([codeRow, big]));
+            },
+            [CODE_ROW, BIG_ROW_NAME, BULK_LENGTH],
+        );
         await settings.waitForCalls("run_as_admin_status", 1);
         await settings.settle();
         const lines = await settings.logLines();
-        assert.equal(lines.length, 1, lines.join("\n"));
-        assert.ok(lines[0].startsWith("ERROR [settings] registered list not cached: "), lines[0]);
-        assert.equal(await settings.stored("qv.registered"), null);
-        assert.equal(await settings.evaluate(() => document.querySelector("#list .empty")?.textContent ?? null), EMPTY_HINT);
+        assert.ok(lines.length >= 1 && lines[0].startsWith("ERROR [settings] registered list not cached: "), lines.join("\n"));
+        assert.equal(await settings.stored("qv.registered"), null, "the cache keeps no stale list");
+        assert.deepEqual((await settings.rows()).map((row) => row.name), ["VS Code", BIG_ROW_NAME]);
         assert.deepEqual(await settings.callsOf("set_registered"), [], "start-up writes nothing");
+
+        // Each save is too large for the cache too; each still reaches the file and is announced.
+        const saved = () =>
+            settings.evaluate(() =>
+                window.__standIn.callsOf("set_registered").map(({ data }) =>
+                    JSON.parse(data).map((row) => [row.name, row.enabled, row.bulk?.length ?? 0])),
+            );
+        await settings.click("#list .switch");
+        await settings.waitForCalls("plugin:event|emit", 1);
+        await settings.click("#list .switch");
+        await settings.waitForCalls("plugin:event|emit", 2);
+        assert.deepEqual(await saved(), [
+            [["VS Code", false, 0], [BIG_ROW_NAME, true, BULK_LENGTH]],
+            [["VS Code", true, 0], [BIG_ROW_NAME, true, BULK_LENGTH]],
+        ]);
+        assert.equal(await settings.stored("qv.registered"), null);
     });
 });
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@ namespace nivolet::platform {
 
 struct DirEntry {
     std::filesystem::path name;  // the entry's file name only
+    // How long ago the entry was last written, by the system's clock (zero for a time ahead of it);
+    // absent when that cannot be read.
+    std::optional<std::chrono::seconds> written_ago;
 };
 
 // A folder's entries in the order the system lists them. A listing that breaks off part way keeps the

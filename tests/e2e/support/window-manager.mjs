@@ -40,6 +40,19 @@ async function framesWindows(env) {
     return false;
 }
 
+// On a busy machine openbox can take longer than a test's usual wait to name itself.
+const TAKE_OVER_LIMIT_MS = 60000;
+
+async function untilTakenOver(env, manager) {
+    const deadline = Date.now() + TAKE_OVER_LIMIT_MS;
+    for (;;) {
+        if (manager.exitCode !== null || manager.signalCode !== null) throw new Error("openbox ended as it started");
+        if ((await rootProperty(env, "_NET_SUPPORTING_WM_CHECK")) && (await rootProperty(env, "_NET_WORKAREA"))) return;
+        if (Date.now() > deadline) throw new Error("gave up waiting: openbox takes over the display");
+        await pause(CHECK_EVERY_MS);
+    }
+}
+
 export async function startWindowManager(env) {
     const manager = spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" });
     const exited = new Promise((resolve) => manager.once("exit", resolve));
@@ -48,11 +61,7 @@ export async function startWindowManager(env) {
         await exited;
     };
     try {
-        await until(
-            async () =>
-                (await rootProperty(env, "_NET_SUPPORTING_WM_CHECK")) && (await rootProperty(env, "_NET_WORKAREA")),
-            "openbox takes over the display",
-        );
+        await untilTakenOver(env, manager);
         if (!(await framesWindows(env))) throw new Error("openbox does not manage windows");
         await until(async () => (await managedClients(env)).length === 0, "the probe windows are gone");
     } catch (error) {

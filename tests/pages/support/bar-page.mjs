@@ -50,8 +50,17 @@ export async function startBrowser() {
     });
 
     // `untilPolling`: return once the bar polls (for "main" after a warm-up gate that ends at once);
-    // otherwise once the page has started, with the clock still at the page's first instant.
-    async function openBar({ label = "main", storage = {}, replies = {}, windows, viewport, untilPolling = true } = {}) {
+    // otherwise once the page has started, with the clock still at the page's first instant. `initScript`
+    // runs in the page after the page-API stand-in and before the page's own scripts.
+    async function openBar({
+        label = "main",
+        storage = {},
+        replies = {},
+        windows,
+        viewport,
+        untilPolling = true,
+        initScript,
+    } = {}) {
         const page = await context.newPage();
         if (viewport) await page.setViewportSize(viewport);
         const errors = [];
@@ -66,6 +75,7 @@ export async function startBrowser() {
             replies: { ...QUIET_BACK_END, ...replies },
             windows: shellWindows,
         });
+        if (initScript) await page.addInitScript(initScript);
         await page.goto(`${origin}/index.html`);
         const bar = new BarPage(page, errors);
         await bar.waitForCalls("log_event", 1);

@@ -11,7 +11,8 @@
 namespace nivolet::data {
 
 // Writes the bytes to a temporary file next to `path` and moves it over `path`, so that a failed or
-// interrupted write leaves the old file whole. On failure the temporary file is removed again.
+// interrupted write leaves the old file whole. On failure the temporary file is removed again; temporary
+// files that earlier writes of the same file left behind when their process ended are removed first.
 [[nodiscard]] platform::IoResult<void> write_small_file(platform::FileApi& files,
                                                         const std::filesystem::path& path,
                                                         std::string_view bytes);

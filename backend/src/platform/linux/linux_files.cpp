@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -66,6 +70,15 @@ IoResult<void> append_whole(int fd, std::string_view bytes) {
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
+
+// How long ago the folder's entry was last written; absent when it cannot be read.
+std::optional<std::chrono::seconds> written_ago(DIR* dir, const char* name) {
+    struct stat facts {};
+    timespec now{};
+    if (::fstatat(::dirfd(dir), name, &facts, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
+    return std::chrono::seconds(std::max<std::int64_t>(0, now.tv_sec - facts.st_mtim.tv_sec));
+}
 
 }  // namespace
 
@@ -141,7 +154,8 @@ IoResult<DirListing> LinuxFiles::read_dir(const std::filesystem::path& path) {
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        listing.entries.push_back(DirEntry{std::filesystem::path(name)});
+        listing.entries.push_back(
+            DirEntry{std::filesystem::path(name), written_ago(dir.get(), entry->d_name)});
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <limits>
 
 #include "platform/win32/unique_handle.h"
@@ -14,6 +16,21 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kReadChunk = 64 * 1024;
 constexpr DWORD kLargestWrite = std::numeric_limits<DWORD>::max() / 2;
+
+// File times count 100-nanosecond intervals.
+constexpr std::int64_t kFileTimeTicksPerSecond = 10'000'000;
+
+std::int64_t ticks_of(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+}
+
+std::chrono::seconds written_ago(const WIN32_FIND_DATAW& found) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const std::int64_t ticks = ticks_of(now) - ticks_of(found.ftLastWriteTime);
+    return std::chrono::seconds(std::max<std::int64_t>(0, ticks / kFileTimeTicksPerSecond));
+}
 
 std::unexpected<IoError> last_error() {
     return std::unexpected(IoError::os(static_cast<std::uint32_t>(GetLastError())));
@@ -108,7 +125,8 @@ IoResult<DirListing> Win32Files::read_dir(const std::filesystem::path& path) {
     do {
         const std::wstring_view name = found.cFileName;
         if (name != L"." && name != L"..")
-            listing.entries.push_back(DirEntry{std::filesystem::path(std::wstring(name))});
+            listing.entries.push_back(
+                DirEntry{std::filesystem::path(std::wstring(name)), written_ago(found)});
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
     FindClose(search);
