@@ -84,7 +84,7 @@ TEST_F(SmallFileTest, TemporaryFilesLeftByWritesCutShortGoWithTheNextWriteOfThat
         ".client_id.tmp",                // not a name of ours
         ".client_id.0123456789a.tmp",    // eleven digits
         ".client_id.0123456789abc.tmp",  // thirteen
-        ".client_id.0123456789AB.tmp",   // upper case
+        ".client_id.0123456789CD.tmp",   // upper case
         ".client_id.0123456789ag.tmp",   // not hexadecimal
         ".client_id.0123456789ab.bak",
         ".install_sent.0123456789ab.tmp",  // another file's
