@@ -11,7 +11,7 @@ done
 
 # Everything below, Wine's own set-up included, runs on one display.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec "$(dirname "${BASH_SOURCE[0]}")/on-own-display.sh" 1280x1024x24 "$0" "$@"
 fi
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/nivolet-wine.XXXXXX")"

@@ -13,7 +13,7 @@ const WAIT_LIMIT_MS = 15000;
 
 export const binary = process.env.NIVOLET_BINARY;
 if (!binary) throw new Error("NIVOLET_BINARY names the program to test");
-if (!process.env.DISPLAY) throw new Error("the end-to-end tests need a display (run them under xvfb-run)");
+if (!process.env.DISPLAY) throw new Error("the end-to-end tests need a display (run them through scripts/on-own-display.sh)");
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

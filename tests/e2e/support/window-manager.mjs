@@ -1,6 +1,8 @@
 // An EWMH window manager (openbox) on the test's display, for tests whose windows must be placed, kept on
 // screen and moved as a desktop does it.
 import { execFile, spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import path from "node:path";
 import { promisify } from "node:util";
 import { setTimeout as pause } from "node:timers/promises";
 
@@ -43,10 +45,12 @@ async function framesWindows(env) {
 // On a busy machine openbox can take longer than a test's usual wait to name itself.
 const TAKE_OVER_LIMIT_MS = 60000;
 
-async function untilTakenOver(env, manager) {
+async function untilTakenOver(env, manager, said) {
     const deadline = Date.now() + TAKE_OVER_LIMIT_MS;
     for (;;) {
-        if (manager.exitCode !== null || manager.signalCode !== null) throw new Error("openbox ended as it started");
+        if (manager.exitCode !== null || manager.signalCode !== null) {
+            throw new Error(`openbox ended as it started (${manager.exitCode ?? manager.signalCode}): ${said()}`);
+        }
         if ((await rootProperty(env, "_NET_SUPPORTING_WM_CHECK")) && (await rootProperty(env, "_NET_WORKAREA"))) return;
         if (Date.now() > deadline) throw new Error("gave up waiting: openbox takes over the display");
         await pause(CHECK_EVERY_MS);
@@ -54,14 +58,24 @@ async function untilTakenOver(env, manager) {
 }
 
 export async function startWindowManager(env) {
-    const manager = spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" });
+    const manager = spawn("openbox", ["--sm-disable"], { env, stdio: ["ignore", "ignore", "pipe"] });
+    let errors = "";
+    manager.stderr.on("data", (chunk) => { errors = (errors + chunk).slice(-2000); });
+    // openbox writes its messages to a log file of its own as well
+    const said = () => {
+        let log = "";
+        try {
+            log = readFileSync(path.join(env.XDG_CACHE_HOME ?? "", "openbox", "openbox.log"), "utf8");
+        } catch {}
+        return `${errors.trim()} ${log.trim()}`;
+    };
     const exited = new Promise((resolve) => manager.once("exit", resolve));
     const stop = async () => {
         manager.kill();
         await exited;
     };
     try {
-        await untilTakenOver(env, manager);
+        await untilTakenOver(env, manager, said);
         if (!(await framesWindows(env))) throw new Error("openbox does not manage windows");
         await until(async () => (await managedClients(env)).length === 0, "the probe windows are gone");
     } catch (error) {
