@@ -3,11 +3,9 @@
 // window comes back below the bar without leaving the monitor; the maximise button toggles; two quick clicks
 // leave selected the window that ends on top; a wheel notch scrolls the tabs as it does on Windows.
 import assert from "node:assert/strict";
-import { mkdir, writeFile } from "node:fs/promises";
-import path from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { after, before, test } from "node:test";
-import { findShownWindows, makeHome, startDriven, until, xdotool } from "./support/program.mjs";
+import { findShownWindows, makeHome, startDriven, until, writeRegistered, xdotool } from "./support/program.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
 import { xClients } from "./support/x-clients.mjs";
 
@@ -29,8 +27,7 @@ let eyes;
 before(async () => {
   home = await makeHome();
   home.env.GDK_SCALE = "1";
-  await mkdir(home.dataFolder, { recursive: true });
-  await writeFile(path.join(home.dataFolder, "registered.json"), JSON.stringify(REGISTERED));
+  await writeRegistered(home, REGISTERED);
   clients = xClients(home.env);
   manager = await startWindowManager(home.env);
   logo = await clients.start(["xlogo", "-geometry", "400x300+700+560"]);

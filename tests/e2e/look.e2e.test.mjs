@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import { THEMES } from "../../src/shared/themes.js";
-import { makeHome, startDriven, until } from "./support/program.mjs";
+import { makeHome, startDriven, until, writeRegistered } from "./support/program.mjs";
 import { decodePng } from "./support/png.mjs";
 import { crop, distance, inner, otherInks, parseHex, shareOf, textOnBox } from "./support/pixels.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
@@ -47,8 +47,7 @@ let app;
 
 before(async () => {
     home = await makeHome();
-    await mkdir(home.dataFolder, { recursive: true });
-    await writeFile(path.join(home.dataFolder, "registered.json"), JSON.stringify(REGISTERED));
+    await writeRegistered(home, REGISTERED);
     await mkdir(artefacts, { recursive: true });
     manager = await startWindowManager(home.env);
     logo = spawn("xlogo", [], { env: home.env, stdio: "ignore" });

@@ -2,10 +2,10 @@
 // pages ends: the pages load again and the bar shows its tabs again, the settings window only hides on a
 // close request, and the log says what happened.
 import assert from "node:assert/strict";
-import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
+import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { findShownWindows, makeHome, programProcesses, startAttached, until, xdotool } from "./support/program.mjs";
+import { findShownWindows, makeHome, programProcesses, startAttached, until, writeRegistered, xdotool } from "./support/program.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
 import { xClients } from "./support/x-clients.mjs";
 
@@ -20,8 +20,7 @@ let app;
 
 before(async () => {
   home = await makeHome();
-  await mkdir(home.dataFolder, { recursive: true });
-  await writeFile(path.join(home.dataFolder, "registered.json"), JSON.stringify(REGISTERED));
+  await writeRegistered(home, REGISTERED);
   clients = xClients(home.env);
   manager = await startWindowManager(home.env);
   logo = await clients.start(["xlogo"]);

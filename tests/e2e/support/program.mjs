@@ -98,6 +98,12 @@ function drivenSession(wd) {
 }
 
 // The program under WebDriver, with helpers that act in the page of a window by its label.
+// The registered list a user's earlier session left in the data folder of `home`.
+export async function writeRegistered(home, list) {
+  await mkdir(home.dataFolder, { recursive: true });
+  await writeFile(path.join(home.dataFolder, "registered.json"), JSON.stringify(list));
+}
+
 export async function startDriven(home) {
   return drivenSession(await WebDriver.start({ binary, args: ["--automation"], env: home.env }));
 }
