@@ -13,4 +13,8 @@ if ! read -r -u "$numbers" number; then
     echo "on-own-display.sh: Xvfb did not start" >&2
     exit 1
 fi
-DISPLAY=":$number" "$@"
+# Ended from outside, the command ends too, and then the server.
+trap 'kill "$command" 2>/dev/null; exit 143' TERM INT HUP
+DISPLAY=":$number" "$@" &
+command=$!
+wait "$command"
