@@ -19,6 +19,15 @@ public:
     }
     static std::uint64_t peak_bytes() { return status_kib("VmHWM:") * 1024; }
     static std::uint64_t resident_bytes() { return status_kib("VmRSS:") * 1024; }
+    // AddressSanitizer holds freed memory back for a while (its quarantine) to catch late uses, so under it
+    // a peak also counts memory long let go and says nothing of what the code keeps.
+    static constexpr bool counts_only_live_memory() {
+#if defined(__SANITIZE_ADDRESS__)
+        return false;
+#else
+        return true;
+#endif
+    }
 
 private:
     static std::uint64_t status_kib(const std::string& field) {

@@ -154,7 +154,9 @@ TEST_F(TelemetryTest, TheServicesReplyIsNotKept) {
     online().send_exit_event(1);
     const auto peak = testing::PeakMemory::peak_bytes();
     EXPECT_EQ(service.requests().size(), 1u);
-    EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+    if (testing::PeakMemory::counts_only_live_memory()) {
+        EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+    }
 }
 
 TEST_F(TelemetryTest, WithoutAPreferredLanguageTheLocaleIsEmpty) {

@@ -130,7 +130,9 @@ TEST_F(UpdateTest, AnOversizedUpdateReplyFailsAndTheProgramKeepsItsMemory) {
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error(), check_url() + ": reply body larger than 4194304 bytes");
     EXPECT_THAT(log_text(), HasSubstr("[ERROR] check_update failed: " + reply.error() + "\n"));
-    EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+    if (testing::PeakMemory::counts_only_live_memory()) {
+        EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+    }
 }
 
 // The installer goes to its file and into its digest as it arrives.
@@ -151,7 +153,9 @@ TEST_F(UpdateTest, ALargeInstallerDownloadsWithFlatMemory) {
     const auto reply = install(service.origin() + "/installer", expected);
     const auto peak = testing::PeakMemory::peak_bytes();
     ASSERT_TRUE(reply.has_value()) << reply.error();
-    EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+    if (testing::PeakMemory::counts_only_live_memory()) {
+        EXPECT_LT(peak, before + kMemoryAllowance) << "grew by " << (peak - before) / kMiB << " MiB";
+    }
 
     const auto path = temp_dir() / "Nivolet-update-setup.exe";
     EXPECT_EQ(testing::folder_names(temp_dir()), std::vector<std::string>{"Nivolet-update-setup.exe"});
