@@ -1,19 +1,18 @@
 #include "lib/windows/posted_move.h"
 
+#include "lib/windows/window_rect.h"
+
 namespace nivolet::windows {
-namespace {
-
-std::int32_t width_of(const platform::Rect& rect) { return rect.right - rect.left; }
-std::int32_t height_of(const platform::Rect& rect) { return rect.bottom - rect.top; }
-
-}  // namespace
 
 bool posted_move_shows(const std::optional<platform::Rect>& before, const platform::Rect& now,
                        const Placement& asked, SizeMode mode) {
-    if (now.left != asked.x || now.top != asked.y) return false;
+    const auto shown = window_rect_of(now);
+    if (shown.x != asked.x || shown.y != asked.y) return false;
     if (mode == SizeMode::keep) return true;
-    if (width_of(now) == asked.width && height_of(now) == asked.height) return true;
-    return before && (width_of(now) != width_of(*before) || height_of(now) != height_of(*before));
+    if (shown.w == asked.width && shown.h == asked.height) return true;
+    if (!before) return false;
+    const auto earlier = window_rect_of(*before);
+    return shown.w != earlier.w || shown.h != earlier.h;
 }
 
 std::optional<platform::Rect> await_posted_move(platform::WindowApi& windows, platform::ClockApi& clock,
