@@ -34,7 +34,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr unsigned kFileOperations = 7;
+// Every FileOp, move_file the last.
+constexpr unsigned kFileOperations = static_cast<unsigned>(platform::sim::FileOp::move_file) + 1;
 
 // The keys each command reads from the payload, in decoding order.
 const std::map<std::string_view, std::set<std::string_view>>& argument_keys() {
