@@ -111,13 +111,13 @@ bool pages_read_a_list(std::string_view content, bool utf8) {
     return !value.is_discarded() && value.is_array();
 }
 
-void check_registered_save(DataFolderWorld& world, std::string_view content, bool utf8) {
+void check_registered_save(DataFolderWorld& world, std::string_view content, bool utf8, bool fits) {
     const auto kept = world.data_file("registered.unreadable-1.json");
     check(data::set_registered(world.data_folder, "[]").has_value(), "a save over any text succeeds",
           content);
     check(world.files.contents(world.data_file(data::kRegisteredFileName)) == "[]",
           "the save's text is stored", content);
-    const bool keeps = !content.empty() && !pages_read_a_list(content, utf8);
+    const bool keeps = !content.empty() && (!fits || !pages_read_a_list(content, utf8));
     check(data::is_readable_list(content) == pages_read_a_list(content, utf8),
           "a list is readable exactly when the pages read one", content);
     check(world.files.contents(kept) == (keeps ? std::optional<std::string>(content) : std::nullopt),
@@ -129,13 +129,17 @@ void check_data_files(std::string_view content) {
     for (const auto name : {data::kRegisteredFileName, online::kConsentFileName, online::kClientIdFileName})
         check(data::write_small_file(world.files, world.data_file(name), content).has_value(),
               "a small file is written");
-    check(data::read_small_file(world.files, world.data_file(data::kRegisteredFileName)) == content,
-          "a small file reads back as written", content);
+    const bool fits = content.size() <= data::kMaxSmallFileBytes;
+    check(data::read_small_file(world.files, world.data_file(data::kRegisteredFileName)) ==
+              (fits ? std::optional<std::string>(content) : std::nullopt),
+          "a small file reads back as written, one beyond the bound not at all", content);
 
     const bool utf8 = platform::is_valid_utf8(content);
-    check(data::get_registered(world.data_folder) == (utf8 ? content : std::string_view{}),
-          "the registered list reads unchanged when it is UTF-8, empty otherwise", content);
-    check_registered_save(world, content, utf8);
+    // What the readers get: a text they take, or nothing.
+    const bool taken = utf8 && fits;
+    check(data::get_registered(world.data_folder) == (taken ? content : std::string_view{}),
+          "the registered list reads unchanged when it is UTF-8 within the bound, empty otherwise", content);
+    check_registered_save(world, content, utf8, fits);
 
     FuzzCrypto crypto;
     platform::sim::SimProcesses processes;
@@ -151,16 +155,16 @@ void check_data_files(std::string_view content) {
                                           {},
                                           {}};
     const online::Telemetry telemetry(platform);
-    const std::string trimmed = utf8 ? trimmed_through_utf16(content) : std::string();
+    const std::string trimmed = taken ? trimmed_through_utf16(content) : std::string();
     const std::string consent = telemetry.telemetry_status();
     const std::string expected_consent =
-        utf8 && (trimmed == online::kConsentGranted || trimmed == online::kConsentDenied)
+        taken && (trimmed == online::kConsentGranted || trimmed == online::kConsentDenied)
             ? trimmed
             : std::string(online::kConsentUndecided);
     check(consent == expected_consent, "the consent reads by its trimmed text", content);
 
     const auto id = telemetry.get_or_create_client_id();
-    if (utf8 && !trimmed.empty()) {
+    if (taken && !trimmed.empty()) {
         check(!id.created && id.id == trimmed, "a kept client id is used trimmed", content);
     } else {
         check(id.created && is_uuid_v4(id.id), "a missing or bad client id is replaced by a new one",
