@@ -1,12 +1,14 @@
 // The small files of the data folder, whatever they hold: the registered list comes back unchanged when
-// it is UTF-8 (empty otherwise), the consent reads as one of its three states by its trimmed text, a
-// kept client id is used and a bad one replaced by a new id, and a log file's name that dates it names a
-// real day, the one the name written for that day dates again, which decides whether the retention
+// it is UTF-8 (empty otherwise) and a save over it keeps it under a name of its own exactly when it is not
+// one JSON array in UTF-8 without a byte-order mark, the consent reads as one of its three states by its
+// trimmed text, a kept client id is used and a bad one replaced by a new id, and a log file's name that dates
+// it names a real day, the one the name written for that day dates again, which decides whether the retention
 // deletes it.
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "common/data/small_file.h"
 #include "harness/fuzz_check.h"
@@ -102,17 +104,42 @@ struct DataFolderWorld {
     data::DataFolderPlatform data_folder{folders, files};
 };
 
+// What the pages can read, decided on the whole value as they parse it.
+bool pages_read_a_list(std::string_view content, bool utf8) {
+    if (!utf8 || content.starts_with("\xEF\xBB\xBF")) return false;
+    const auto value = nlohmann::json::parse(content, nullptr, false);
+    return !value.is_discarded() && value.is_array();
+}
+
+void check_registered_save(DataFolderWorld& world, std::string_view content, bool utf8, bool fits) {
+    const auto kept = world.data_file("registered.unreadable-1.json");
+    check(data::set_registered(world.data_folder, "[]").has_value(), "a save over any text succeeds",
+          content);
+    check(world.files.contents(world.data_file(data::kRegisteredFileName)) == "[]",
+          "the save's text is stored", content);
+    const bool keeps = !content.empty() && (!fits || !pages_read_a_list(content, utf8));
+    check(data::is_readable_list(content) == pages_read_a_list(content, utf8),
+          "a list is readable exactly when the pages read one", content);
+    check(world.files.contents(kept) == (keeps ? std::optional<std::string>(content) : std::nullopt),
+          "a text the pages cannot read is kept byte for byte, a readable one not", content);
+}
+
 void check_data_files(std::string_view content) {
     DataFolderWorld world;
     for (const auto name : {data::kRegisteredFileName, online::kConsentFileName, online::kClientIdFileName})
         check(data::write_small_file(world.files, world.data_file(name), content).has_value(),
               "a small file is written");
-    check(data::read_small_file(world.files, world.data_file(data::kRegisteredFileName)) == content,
-          "a small file reads back as written", content);
+    const bool fits = content.size() <= data::kMaxSmallFileBytes;
+    check(data::read_small_file(world.files, world.data_file(data::kRegisteredFileName)) ==
+              (fits ? std::optional<std::string>(content) : std::nullopt),
+          "a small file reads back as written, one beyond the bound not at all", content);
 
     const bool utf8 = platform::is_valid_utf8(content);
-    check(data::get_registered(world.data_folder) == (utf8 ? content : std::string_view{}),
-          "the registered list reads unchanged when it is UTF-8, empty otherwise", content);
+    // What the readers get: a text they take, or nothing.
+    const bool taken = utf8 && fits;
+    check(data::get_registered(world.data_folder) == (taken ? content : std::string_view{}),
+          "the registered list reads unchanged when it is UTF-8 within the bound, empty otherwise", content);
+    check_registered_save(world, content, utf8, fits);
 
     FuzzCrypto crypto;
     platform::sim::SimProcesses processes;
@@ -128,16 +155,16 @@ void check_data_files(std::string_view content) {
                                           {},
                                           {}};
     const online::Telemetry telemetry(platform);
-    const std::string trimmed = utf8 ? trimmed_through_utf16(content) : std::string();
+    const std::string trimmed = taken ? trimmed_through_utf16(content) : std::string();
     const std::string consent = telemetry.telemetry_status();
     const std::string expected_consent =
-        utf8 && (trimmed == online::kConsentGranted || trimmed == online::kConsentDenied)
+        taken && (trimmed == online::kConsentGranted || trimmed == online::kConsentDenied)
             ? trimmed
             : std::string(online::kConsentUndecided);
     check(consent == expected_consent, "the consent reads by its trimmed text", content);
 
     const auto id = telemetry.get_or_create_client_id();
-    if (utf8 && !trimmed.empty()) {
+    if (taken && !trimmed.empty()) {
         check(!id.created && id.id == trimmed, "a kept client id is used trimmed", content);
     } else {
         check(id.created && is_uuid_v4(id.id), "a missing or bad client id is replaced by a new one",

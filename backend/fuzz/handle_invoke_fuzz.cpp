@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 
+#include "common/data/small_file.h"
 #include "config/identity.h"
 #include "harness/command_world.h"
 #include "harness/fuzz_check.h"
@@ -34,7 +35,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr unsigned kFileOperations = 7;
+// Every FileOp, move_file the last.
+constexpr unsigned kFileOperations = static_cast<unsigned>(platform::sim::FileOp::move_file) + 1;
 
 // The keys each command reads from the payload, in decoding order.
 const std::map<std::string_view, std::set<std::string_view>>& argument_keys() {
@@ -267,7 +269,9 @@ private:
     void remember(const std::string& command, const nlohmann::json& payload, const shell::Reply& reply) {
         if (!reply) return;
         if (command == "set_registered" && !files_failing_) {
-            known_["get_registered"] = payload["data"].get<std::string>();
+            // A list beyond the bound is not read back.
+            const auto data = payload["data"].get<std::string>();
+            known_["get_registered"] = data.size() <= data::kMaxSmallFileBytes ? data : std::string();
         } else if (command == "set_telemetry" && !files_failing_) {
             known_["telemetry_status"] = std::string(payload["enabled"].get<bool>() ? online::kConsentGranted
                                                                                     : online::kConsentDenied);

@@ -4,9 +4,10 @@ namespace nivolet::fuzz {
 namespace {
 
 constexpr std::uint32_t kNoEntry = 2;     // ENOENT
-constexpr std::uint32_t kExists = 17;    // EEXIST
+constexpr std::uint32_t kExists = 17;     // EEXIST
 constexpr std::uint32_t kNotFolder = 20;  // ENOTDIR
 constexpr std::uint32_t kIsFolder = 21;   // EISDIR
+constexpr std::uint32_t kTooLarge = 27;   // EFBIG
 
 std::string key_of(const std::filesystem::path& path) {
     std::string key =
@@ -37,12 +38,14 @@ std::optional<platform::IoError> MemoryFiles::cannot_hold_file(const std::string
     return std::nullopt;
 }
 
-platform::IoResult<std::string> MemoryFiles::read_file(const std::filesystem::path& path) {
+platform::IoResult<std::string> MemoryFiles::read_file(const std::filesystem::path& path,
+                                                       std::size_t max_bytes) {
     const std::lock_guard lock(mutex_);
     const std::string key = key_of(path);
     if (folders_.contains(key)) return std::unexpected(platform::IoError::os(kIsFolder));
     const auto found = files_.find(key);
     if (found == files_.end()) return std::unexpected(platform::IoError::os(kNoEntry));
+    if (found->second.size() > max_bytes) return std::unexpected(platform::IoError::os(kTooLarge));
     return found->second;
 }
 
@@ -58,7 +61,8 @@ platform::IoResult<void> MemoryFiles::create_new_file(const std::filesystem::pat
                                                       std::string_view bytes) {
     const std::lock_guard lock(mutex_);
     const std::string key = key_of(path);
-    if (files_.contains(key) || folders_.contains(key)) return std::unexpected(platform::IoError::os(kExists));
+    if (files_.contains(key) || folders_.contains(key))
+        return std::unexpected(platform::IoError::os(kExists));
     if (auto refused = cannot_hold_file(key)) return std::unexpected(*refused);
     files_[key] = std::string(bytes);
     return {};
@@ -79,6 +83,24 @@ platform::IoResult<void> MemoryFiles::replace_file(const std::filesystem::path& 
     const std::string target = key_of(to);
     const auto found = files_.find(source);
     if (found == files_.end()) return std::unexpected(platform::IoError::os(kNoEntry));
+    if (auto refused = cannot_hold_file(target)) return std::unexpected(*refused);
+    std::string bytes = std::move(found->second);
+    files_.erase(found);
+    files_[target] = std::move(bytes);
+    return {};
+}
+
+platform::IoResult<void> MemoryFiles::move_file(const std::filesystem::path& from,
+                                                const std::filesystem::path& to) {
+    const std::lock_guard lock(mutex_);
+    const std::string source = key_of(from);
+    const std::string target = key_of(to);
+    // Only files move here: the targets make no folder where the rules move an entry.
+    if (folders_.contains(source)) return std::unexpected(platform::IoError::os(kIsFolder));
+    const auto found = files_.find(source);
+    if (found == files_.end()) return std::unexpected(platform::IoError::os(kNoEntry));
+    if (files_.contains(target) || folders_.contains(target))
+        return std::unexpected(platform::IoError::os(kExists));
     if (auto refused = cannot_hold_file(target)) return std::unexpected(*refused);
     std::string bytes = std::move(found->second);
     files_.erase(found);

@@ -17,13 +17,16 @@ class MemoryFiles final : public platform::FileApi {
 public:
     std::optional<std::string> contents(const std::filesystem::path& path);
 
-    platform::IoResult<std::string> read_file(const std::filesystem::path& path) override;
+    platform::IoResult<std::string> read_file(const std::filesystem::path& path,
+                                              std::size_t max_bytes) override;
     platform::IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override;
     platform::IoResult<void> create_new_file(const std::filesystem::path& path,
                                              std::string_view bytes) override;
     platform::IoResult<void> append_file(const std::filesystem::path& path, std::string_view bytes) override;
     platform::IoResult<void> replace_file(const std::filesystem::path& from,
                                           const std::filesystem::path& to) override;
+    platform::IoResult<void> move_file(const std::filesystem::path& from,
+                                       const std::filesystem::path& to) override;
     platform::IoResult<void> remove_file(const std::filesystem::path& path) override;
     platform::IoResult<void> create_dir_all(const std::filesystem::path& path) override;
     platform::IoResult<platform::DirListing> read_dir(const std::filesystem::path& path) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,8 +31,12 @@ class FileApi {
 public:
     virtual ~FileApi() = default;
 
-    // Reads the whole file (sharing read, write and delete with other openers).
-    [[nodiscard]] virtual IoResult<std::string> read_file(const std::filesystem::path& path) = 0;
+    // Reads the whole of a regular file of at most `max_bytes` (sharing read, write and delete with other
+    // openers). The file is opened without waiting, so a pipe or device of that name is never waited on
+    // or read: anything but a regular file fails, and so does a file larger than `max_bytes`, which is
+    // never read whole.
+    [[nodiscard]] virtual IoResult<std::string> read_file(const std::filesystem::path& path,
+                                                          std::size_t max_bytes) = 0;
     // Creates or truncates the file and writes all bytes in place.
     [[nodiscard]] virtual IoResult<void> write_file(const std::filesystem::path& path,
                                                     std::string_view bytes) = 0;
@@ -47,6 +52,10 @@ public:
     // Moves `from` over `to`, replacing it, with the data on disk before the call returns.
     [[nodiscard]] virtual IoResult<void> replace_file(const std::filesystem::path& from,
                                                       const std::filesystem::path& to) = 0;
+    // Gives the entry `from` (of any kind) the name `to` in the same folder; fails when anything of that
+    // name exists already, which is never replaced.
+    [[nodiscard]] virtual IoResult<void> move_file(const std::filesystem::path& from,
+                                                   const std::filesystem::path& to) = 0;
     [[nodiscard]] virtual IoResult<void> remove_file(const std::filesystem::path& path) = 0;
     // Creates the folder and every missing parent; an existing folder is success.
     [[nodiscard]] virtual IoResult<void> create_dir_all(const std::filesystem::path& path) = 0;

@@ -96,7 +96,7 @@ WindowStateStore::WindowStateStore(platform::FileApi& files, std::filesystem::pa
     : files_(files), folder_(std::move(folder)), settings_(std::move(settings)) {}
 
 void WindowStateStore::load() {
-    auto text = files_.read_file(file_path());
+    auto text = data::read_small_file(files_, file_path());
     const std::lock_guard lock(mutex_);
     states_ = text ? read_window_states(*text) : WindowStates{};
 }

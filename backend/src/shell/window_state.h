@@ -65,7 +65,8 @@ class WindowStateStore {
 public:
     WindowStateStore(platform::FileApi& files, std::filesystem::path folder, WindowStateSettings settings);
 
-    // Reads the state file; a missing, unreadable or corrupt file leaves the store empty.
+    // Reads the state file; a missing, unreadable, corrupt or oversized file, or one that is no regular
+    // file, leaves the store empty.
     void load();
     std::filesystem::path file_path() const { return folder_ / settings_.file_name; }
 

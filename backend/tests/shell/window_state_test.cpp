@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/data/small_file.h"
 #include "platform/sim/failing_files.h"
 #include "support/file_bytes.h"
 #include "support/native_files.h"
@@ -81,8 +82,9 @@ public:
 
     std::function<void()> second_save;
 
-    platform::IoResult<std::string> read_file(const std::filesystem::path& path) override {
-        return real_.read_file(path);
+    platform::IoResult<std::string> read_file(const std::filesystem::path& path,
+                                              std::size_t max_bytes) override {
+        return real_.read_file(path, max_bytes);
     }
     platform::IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override {
         return real_.write_file(path, bytes);
@@ -98,6 +100,10 @@ public:
                                           const std::filesystem::path& to) override {
         if (auto save = std::exchange(second_save, nullptr)) save();
         return real_.replace_file(from, to);
+    }
+    platform::IoResult<void> move_file(const std::filesystem::path& from,
+                                       const std::filesystem::path& to) override {
+        return real_.move_file(from, to);
     }
     platform::IoResult<void> remove_file(const std::filesystem::path& path) override {
         return real_.remove_file(path);
@@ -182,7 +188,7 @@ TEST_F(WindowStateStoreTest, AMissingOrCorruptFileStartsEmptyAndIsReplacedWhole)
         EXPECT_FALSE(store.record_of("main")) << content;
         store.track("bar-1", sample(500, 1));
         ASSERT_TRUE(store.save().has_value());
-        const auto saved = read_window_states(*files.read_file(path));
+        const auto saved = read_window_states(*data::read_small_file(files, path));
         EXPECT_EQ(saved, (WindowStates{{"bar-1", sample(500, 1)}})) << content;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / ".window-state.json.tmp"));
@@ -200,7 +206,7 @@ TEST_F(WindowStateStoreTest, TwoCopiesSavingAtOnceEachWriteTheirWholeText) {
     ASSERT_TRUE(first.save().has_value());
     EXPECT_FALSE(first_files.second_save) << "the second save did not run";
     // The later move wins, whole; neither temporary file is left.
-    const auto saved = files.read_file(folder.path() / ".window-state.json");
+    const auto saved = data::read_small_file(files, folder.path() / ".window-state.json");
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(read_window_states(*saved), (WindowStates{{"main", sample(900, 1)}}));
     EXPECT_EQ(testing::folder_names(folder.path()), std::vector<std::string>{".window-state.json"});
@@ -219,7 +225,7 @@ TEST_F(WindowStateStoreTest, AnUnchangedStateIsNotWrittenAgainUntilItChangesOrAW
     const auto path = folder.path() / ".window-state.json";
     platform::sim::FailingFiles failing(files);
     WindowStateStore store(failing, folder.path(), settings());
-    const auto on_disk = [&] { return read_window_states(*files.read_file(path)); };
+    const auto on_disk = [&] { return read_window_states(*data::read_small_file(files, path)); };
     // A text put there behind the store's back shows whether a save wrote the file.
     const auto mark = [&] { ASSERT_TRUE(files.write_file(path, "{}").has_value()); };
 

@@ -110,7 +110,8 @@ export async function startDriven(home) {
 
 // The program started on its own in automation mode, with a WebDriver session attached to it. The engine
 // ends a session when the web process of a page ends; `reattach` then attaches a new one to the pages as
-// they are loaded again. `quit` ends the session and then the program.
+// they are loaded again. `quit` ends the session and then the program; `exited` resolves with the program's
+// exit code or signal.
 export async function startAttached(home) {
   const address = `127.0.0.1:${await freePort()}`;
   const child = spawn(binary, ["--automation"], {
@@ -127,6 +128,7 @@ export async function startAttached(home) {
     throw error;
   }
   session.pid = child.pid;
+  session.exited = exited;
   session.quit = async () => {
     try {
       await session.wd.quit();

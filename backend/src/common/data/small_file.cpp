@@ -73,7 +73,7 @@ platform::IoResult<void> write_small_file(platform::FileApi& files, const std::f
 }
 
 std::optional<std::string> read_small_file(platform::FileApi& files, const std::filesystem::path& path) {
-    auto bytes = files.read_file(path);
+    auto bytes = files.read_file(path, kMaxSmallFileBytes);
     if (!bytes) return std::nullopt;
     return std::move(*bytes);
 }

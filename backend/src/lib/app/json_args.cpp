@@ -7,6 +7,24 @@
 namespace nivolet::app {
 namespace {
 
+// A text argument may be megabytes long, and its error text goes back to the page and may be logged: only
+// its start is echoed.
+constexpr std::size_t kEchoedCharacters = 64;
+constexpr std::string_view kCutMark = "…";
+
+bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The string as JSON text, cut after kEchoedCharacters characters and then followed by the cut mark.
+std::string echoed_string(const std::string& text) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < kEchoedCharacters; ++characters) {
+        ++end;
+        while (end < text.size() && is_continuation_byte(text[end])) ++end;
+    }
+    if (end == text.size()) return nlohmann::json(text).dump();
+    return nlohmann::json(text.substr(0, end)).dump() + std::string(kCutMark);
+}
+
 std::string float_text(double number) {
     std::string text = fmt::format("{}", number);
     if (text.find_first_of(".eEni") == std::string::npos) text += ".0";
@@ -27,7 +45,7 @@ std::string unexpected_of(const nlohmann::json& value) {
         case Type::number_float:
             return fmt::format("floating point `{}`", float_text(value.get<double>()));
         case Type::string:
-            return fmt::format("string {}", value.dump());
+            return fmt::format("string {}", echoed_string(value.get_ref<const std::string&>()));
         case Type::array:
             return "sequence";
         case Type::object:

@@ -13,7 +13,8 @@ namespace nivolet::app {
 template <class T>
 using JsonRead = std::expected<T, std::string>;
 
-// "invalid type: {what the value is}, expected {what was wanted}".
+// "invalid type: {what the value is}, expected {what was wanted}"; a string is echoed up to its first 64
+// characters, a longer one cut there and marked with "…".
 std::string invalid_type(const nlohmann::json& value, std::string_view expected);
 
 // A number written without fraction or exponent within the signed 64-bit range.

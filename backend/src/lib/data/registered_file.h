@@ -14,7 +14,13 @@ inline constexpr std::string_view kRegisteredFileName = "registered.json";
 // The file's text unchanged, or the empty text when it is missing, unreadable or not valid UTF-8.
 std::string get_registered(const DataFolderPlatform& platform);
 
-// Replaces the file with exactly these bytes.
+// Whether the pages can read the text as a registered list: UTF-8 without a byte-order mark, holding one
+// JSON array.
+bool is_readable_list(std::string_view text);
+
+// Replaces the file with exactly these bytes. A file there that the pages cannot read (or no regular file,
+// or one too large to read) is first moved to "registered.unreadable-N.json" in the data folder, N one
+// past the highest such name there, and a WARN line says so; a file that cannot be moved stops the save.
 [[nodiscard]] platform::IoResult<void> set_registered(const DataFolderPlatform& platform,
                                                       std::string_view data);
 

@@ -82,19 +82,30 @@ std::optional<std::chrono::seconds> written_ago(DIR* dir, const char* name) {
 
 }  // namespace
 
-IoResult<std::string> LinuxFiles::read_file(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+IoResult<std::string> LinuxFiles::read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    // O_NONBLOCK: opening a pipe with no writer, or a device, never waits; a regular file reads the same.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.valid()) return last_errno();
+    struct stat facts {};
+    if (::fstat(file.get(), &facts) != 0) return last_errno();
+    if (S_ISDIR(facts.st_mode)) return std::unexpected(IoError::os(EISDIR));
+    if (!S_ISREG(facts.st_mode)) return std::unexpected(IoError::os(EINVAL));
+    if (static_cast<std::uintmax_t>(facts.st_size) > max_bytes) return std::unexpected(IoError::os(EFBIG));
+    // The size is only a hint (a file in /proc says 0, another writer may append): the read itself stops
+    // one byte past the bound.
     std::string bytes;
     std::array<char, kReadChunk> chunk{};
     for (;;) {
-        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
+        const std::size_t room = max_bytes - bytes.size();
+        const std::size_t wanted = room < chunk.size() ? room + 1 : chunk.size();
+        const ssize_t got = ::read(file.get(), chunk.data(), wanted);
         if (got < 0) {
             if (errno == EINTR) continue;
             return last_errno();
         }
         if (got == 0) return bytes;
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
+        if (bytes.size() > max_bytes) return std::unexpected(IoError::os(EFBIG));
     }
 }
 
@@ -126,6 +137,15 @@ IoResult<void> LinuxFiles::replace_file(const std::filesystem::path& from, const
     const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid()) (void)::fsync(dir.get());
+    return {};
+}
+
+IoResult<void> LinuxFiles::move_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return last_errno();
+    // A file system without RENAME_NOREPLACE: a hard link refuses an existing name as well.
+    if (::link(from.c_str(), to.c_str()) != 0) return last_errno();
+    if (::unlink(from.c_str()) != 0) return last_errno();
     return {};
 }
 

@@ -11,8 +11,12 @@
 namespace nivolet::platform::linux_binding {
 namespace {
 
+// /proc/stat grows with the processors and interrupt lines; a machine of a thousand processors stays far
+// below this.
+constexpr std::size_t kMaxProcFileBytes = 4 * 1024 * 1024;
+
 OsResult<std::string> read_proc(const char* path) {
-    auto text = LinuxFiles().read_file(path);
+    auto text = LinuxFiles().read_file(path, kMaxProcFileBytes);
     if (!text) return std::unexpected(OsError{text.error().os_code.value_or(EIO)});
     return std::move(*text);
 }

@@ -57,9 +57,9 @@ std::optional<IoError> FailingFiles::enter(FileOp operation, const std::filesyst
     return found->second;
 }
 
-IoResult<std::string> FailingFiles::read_file(const std::filesystem::path& path) {
+IoResult<std::string> FailingFiles::read_file(const std::filesystem::path& path, std::size_t max_bytes) {
     if (auto error = enter(FileOp::read_file, path)) return std::unexpected(std::move(*error));
-    return real_.read_file(path);
+    return real_.read_file(path, max_bytes);
 }
 
 IoResult<void> FailingFiles::write_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -89,6 +89,11 @@ IoResult<void> FailingFiles::replace_file(const std::filesystem::path& from,
                                           const std::filesystem::path& to) {
     if (auto error = enter(FileOp::replace_file, to)) return std::unexpected(std::move(*error));
     return real_.replace_file(from, to);
+}
+
+IoResult<void> FailingFiles::move_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (auto error = enter(FileOp::move_file, from)) return std::unexpected(std::move(*error));
+    return real_.move_file(from, to);
 }
 
 IoResult<void> FailingFiles::remove_file(const std::filesystem::path& path) {

@@ -19,7 +19,8 @@ enum class FileOp {
     replace_file,
     remove_file,
     create_dir_all,
-    read_dir
+    read_dir,
+    move_file
 };
 
 // Real files with the failures a test scripts: every call goes to the wrapped binding unless its
@@ -40,11 +41,12 @@ public:
     // The paths given to each call of the operation, in call order.
     std::vector<std::filesystem::path> calls(FileOp operation);
 
-    IoResult<std::string> read_file(const std::filesystem::path& path) override;
+    IoResult<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) override;
     IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) override;
     IoResult<void> create_new_file(const std::filesystem::path& path, std::string_view bytes) override;
     IoResult<void> append_file(const std::filesystem::path& path, std::string_view bytes) override;
     IoResult<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    IoResult<void> move_file(const std::filesystem::path& from, const std::filesystem::path& to) override;
     IoResult<void> remove_file(const std::filesystem::path& path) override;
     IoResult<void> create_dir_all(const std::filesystem::path& path) override;
     IoResult<DirListing> read_dir(const std::filesystem::path& path) override;

@@ -61,17 +61,28 @@ bool is_folder(const std::filesystem::path& path) {
 
 }  // namespace
 
-IoResult<std::string> Win32Files::read_file(const std::filesystem::path& path) {
+IoResult<std::string> Win32Files::read_file(const std::filesystem::path& path, std::size_t max_bytes) {
     const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return last_error();
+    // A pipe or a device of that name would be read until it ends, or waited on forever.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(IoError::os(ERROR_BAD_FILE_TYPE));
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) return last_error();
+    if (static_cast<std::uint64_t>(size.QuadPart) > max_bytes) {
+        return std::unexpected(IoError::os(ERROR_FILE_TOO_LARGE));
+    }
+    // Another writer may make the file grow while it is read: the read stops one byte past the bound.
     std::string bytes;
     std::array<char, kReadChunk> chunk{};
     for (;;) {
+        const std::size_t room = max_bytes - bytes.size();
+        const DWORD wanted = room < chunk.size() ? static_cast<DWORD>(room + 1) : kReadChunk;
         DWORD got = 0;
-        if (!ReadFile(file.get(), chunk.data(), kReadChunk, &got, nullptr)) return last_error();
+        if (!ReadFile(file.get(), chunk.data(), wanted, &got, nullptr)) return last_error();
         if (got == 0) return bytes;
         bytes.append(chunk.data(), got);
+        if (bytes.size() > max_bytes) return std::unexpected(IoError::os(ERROR_FILE_TOO_LARGE));
     }
 }
 
@@ -91,6 +102,11 @@ IoResult<void> Win32Files::replace_file(const std::filesystem::path& from, const
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return last_error();
     }
+    return {};
+}
+
+IoResult<void> Win32Files::move_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return last_error();
     return {};
 }
 

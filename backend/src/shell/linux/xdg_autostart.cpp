@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/data/small_file.h"
+
 namespace nivolet::shell::linux_desktop {
 
 namespace {
@@ -73,7 +75,9 @@ std::filesystem::path XdgAutostart::entry_path() const {
     return folder_ / (name_ + std::string(kEntrySuffix));
 }
 
-ShellResult<bool> XdgAutostart::is_enabled() { return files_.read_file(entry_path()).has_value(); }
+ShellResult<bool> XdgAutostart::is_enabled() {
+    return data::read_small_file(files_, entry_path()).has_value();
+}
 
 ShellResult<void> XdgAutostart::enable() {
     if (auto made = files_.create_dir_all(folder_); !made) return std::unexpected(describe(made.error()));

@@ -47,6 +47,15 @@ TEST_F(SmallFileTest, ReadsTheBytesOrNothing) {
     EXPECT_EQ(read_small_file(files, target()), std::nullopt);
 }
 
+// No file of the program's own comes near the bound: one beyond it is not what the program wrote.
+TEST_F(SmallFileTest, AFileBeyondTheBoundReadsAsNothing) {
+    const std::string largest(kMaxSmallFileBytes, 'x');
+    testing::put_file(target(), largest);
+    EXPECT_EQ(read_small_file(files, target()), largest);
+    testing::put_file(target(), largest + "x");
+    EXPECT_EQ(read_small_file(files, target()), std::nullopt);
+}
+
 struct FailedWriteCase {
     const char* name;
     std::function<void(FailingFiles&)> script;

@@ -124,34 +124,50 @@ TEST_P(IntegerArgumentTest, DecodesOrRefusesTheWindowHandle) {
 
 const std::string kHwndPrefix = "invalid args `hwnd` for command `get_window_rect`: ";
 
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// A text echoed in an argument error keeps its first 64 characters, whatever their encoded length.
+constexpr std::size_t kEchoed = 64;
+constexpr std::size_t kMebibyte = 1024 * 1024;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntegerArgumentTest,
-    ::testing::Values(IntegerCase{"zero", json::parse(R"({"hwnd":0})"), 0, ""},
-                      IntegerCase{"negative", json::parse(R"({"hwnd":-42,"other":"x"})"), -42, ""},
-                      IntegerCase{"min", json::parse(R"({"hwnd":-9223372036854775808})"), INT64_MIN, ""},
-                      IntegerCase{"max", json::parse(R"({"hwnd":9223372036854775807})"), INT64_MAX, ""},
-                      IntegerCase{"fraction", json::parse(R"({"hwnd":1.5})"), std::nullopt,
-                                  kHwndPrefix + "invalid type: floating point `1.5`, expected i64"},
-                      IntegerCase{"whole_fraction", json::parse(R"({"hwnd":5.0})"), std::nullopt,
-                                  kHwndPrefix + "invalid type: floating point `5.0`, expected i64"},
-                      IntegerCase{"exponent", json::parse(R"({"hwnd":1e3})"), std::nullopt,
-                                  kHwndPrefix + "invalid type: floating point `1000.0`, expected i64"},
-                      IntegerCase{"digits_as_text", json::parse(R"({"hwnd":"12"})"), std::nullopt,
-                                  kHwndPrefix + "invalid type: string \"12\", expected i64"},
-                      IntegerCase{"null", json::parse(R"({"hwnd":null})"), std::nullopt,
-                                  kHwndPrefix + "invalid type: null, expected i64"},
-                      IntegerCase{"beyond_max", json::parse(R"({"hwnd":9223372036854775808})"), std::nullopt,
-                                  kHwndPrefix + "invalid value: integer `9223372036854775808`, expected i64"},
-                      IntegerCase{"missing", json::parse(R"({"hwd":1})"), std::nullopt,
-                                  kHwndPrefix + "command get_window_rect missing required key hwnd"},
-                      IntegerCase{"payload_not_object", json::parse(R"([1])"), std::nullopt,
-                                  kHwndPrefix + "command get_window_rect missing required key hwnd"},
-                      IntegerCase{"bytes_payload", shell::RawBytes{0x7B, 0x7D}, std::nullopt,
-                                  kHwndPrefix + "command get_window_rect expected a value for key hwnd but "
-                                                "the IPC call used a bytes payload"},
-                      IntegerCase{"unreadable_payload",
-                                  shell::UnreadableArgs{"what kept them from being read"}, std::nullopt,
-                                  kHwndPrefix + "what kept them from being read"}),
+    ::testing::Values(
+        IntegerCase{"zero", json::parse(R"({"hwnd":0})"), 0, ""},
+        IntegerCase{"negative", json::parse(R"({"hwnd":-42,"other":"x"})"), -42, ""},
+        IntegerCase{"min", json::parse(R"({"hwnd":-9223372036854775808})"), INT64_MIN, ""},
+        IntegerCase{"max", json::parse(R"({"hwnd":9223372036854775807})"), INT64_MAX, ""},
+        IntegerCase{"fraction", json::parse(R"({"hwnd":1.5})"), std::nullopt,
+                    kHwndPrefix + "invalid type: floating point `1.5`, expected i64"},
+        IntegerCase{"whole_fraction", json::parse(R"({"hwnd":5.0})"), std::nullopt,
+                    kHwndPrefix + "invalid type: floating point `5.0`, expected i64"},
+        IntegerCase{"exponent", json::parse(R"({"hwnd":1e3})"), std::nullopt,
+                    kHwndPrefix + "invalid type: floating point `1000.0`, expected i64"},
+        IntegerCase{"digits_as_text", json::parse(R"({"hwnd":"12"})"), std::nullopt,
+                    kHwndPrefix + "invalid type: string \"12\", expected i64"},
+        IntegerCase{"text_of_64_characters", json{{"hwnd", repeated("7", kEchoed)}}, std::nullopt,
+                    kHwndPrefix + "invalid type: string \"" + repeated("7", kEchoed) + "\", expected i64"},
+        IntegerCase{"text_of_a_mebibyte", json{{"hwnd", std::string(kMebibyte, '7')}}, std::nullopt,
+                    kHwndPrefix + "invalid type: string \"" + repeated("7", kEchoed) + "\"…, expected i64"},
+        IntegerCase{"korean_text_of_65_characters", json{{"hwnd", repeated("가", kEchoed + 1)}}, std::nullopt,
+                    kHwndPrefix + "invalid type: string \"" + repeated("가", kEchoed) + "\"…, expected i64"},
+        IntegerCase{"null", json::parse(R"({"hwnd":null})"), std::nullopt,
+                    kHwndPrefix + "invalid type: null, expected i64"},
+        IntegerCase{"beyond_max", json::parse(R"({"hwnd":9223372036854775808})"), std::nullopt,
+                    kHwndPrefix + "invalid value: integer `9223372036854775808`, expected i64"},
+        IntegerCase{"missing", json::parse(R"({"hwd":1})"), std::nullopt,
+                    kHwndPrefix + "command get_window_rect missing required key hwnd"},
+        IntegerCase{"payload_not_object", json::parse(R"([1])"), std::nullopt,
+                    kHwndPrefix + "command get_window_rect missing required key hwnd"},
+        IntegerCase{"bytes_payload", shell::RawBytes{0x7B, 0x7D}, std::nullopt,
+                    kHwndPrefix + "command get_window_rect expected a value for key hwnd but "
+                                  "the IPC call used a bytes payload"},
+        IntegerCase{"unreadable_payload", shell::UnreadableArgs{"what kept them from being read"},
+                    std::nullopt, kHwndPrefix + "what kept them from being read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Messages as the page sends them, read by the shell's reader and answered by the dispatcher: an argument

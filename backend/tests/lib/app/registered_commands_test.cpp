@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/data/small_file.h"
 #include "lib/app/command_fixture.h"
 #include "platform/sim/sim_messages.h"
-#include "support/data_folder_fixture.h"
+#include "platform/utf.h"
 #include "support/error_forms.h"
 #include "support/file_bytes.h"
+#include "support/log_messages.h"
 
 namespace nivolet::app {
 namespace {
@@ -17,15 +19,23 @@ using platform::IoError;
 using platform::sim::FileOp;
 
 class RegisteredCommandsTest : public ::testing::Test,
-                               protected testing::DataFolderFixture,
+                               protected testing::LogFixture,
                                protected testing::CommandFixture {
 protected:
     RegisteredCommandsTest() {
         messages.set(112, u"There is not enough space on the disk.\r\n");
         provide_registered_commands(dispatcher, data_folder, messages);
+        std::filesystem::create_directories(data_dir());
     }
 
     std::filesystem::path registered_file() const { return data_dir() / "registered.json"; }
+    std::filesystem::path kept_file(int number) const {
+        return data_dir() / ("registered.unreadable-" + std::to_string(number) + ".json");
+    }
+    std::string kept_line(int number) const {
+        return "[WARN] registered.json could not be read as a list; it is kept as " +
+               platform::path_to_utf8_lossy(kept_file(number));
+    }
 
     platform::sim::SimMessages messages;
 };
@@ -95,6 +105,79 @@ TEST_F(RegisteredCommandsTest, SetWithoutTextIsAnArgumentErrorAndTouchesNothing)
                     ::testing::StartsWith("invalid args `data` for command `set_registered`: "));
     }
     EXPECT_EQ(testing::file_bytes(registered_file()), "[1]");
+}
+
+const std::string kUserList =
+    R"([{"id":"u1","name":"Terminal","match":"xterm","enabled":true,"closeAction":"minimize"},)"
+    R"({"id":"u2","name":"Editor","match":"gedit","enabled":true,"sizeMode":"keep","align":"right"}])";
+
+struct UnreadableCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableListTest : public RegisteredCommandsTest,
+                           public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A file the pages cannot read shows them no list, and the next save would replace the user's list for
+// good: its bytes are kept under a name of their own first.
+TEST_P(UnreadableListTest, ASaveKeepsTheFileUnderANameOfItsOwnAndSaysWhere) {
+    testing::put_file(registered_file(), GetParam().bytes);
+    ASSERT_TRUE(call("set_registered", json{{"data", "[]"}}).has_value());
+    EXPECT_EQ(testing::file_bytes(registered_file()), "[]");
+    EXPECT_EQ(testing::file_bytes(kept_file(1)), GetParam().bytes);
+    EXPECT_EQ(testing::logged_messages(*this), std::vector<std::string>{kept_line(1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableListTest,
+    ::testing::Values(UnreadableCase{"cut_short", kUserList.substr(0, kUserList.size() / 2)},
+                      UnreadableCase{"not_utf8", "[{\"name\":\"\xC3\x28\"}]"},
+                      UnreadableCase{"byte_order_mark", "\xEF\xBB\xBF" + kUserList},
+                      UnreadableCase{"json_but_no_list", R"({"id":"u1"})"},
+                      UnreadableCase{"blanks_only", " \r\n"},
+                      UnreadableCase{"too_large_to_read",
+                                     "[\"" + std::string(data::kMaxSmallFileBytes, 'x') + "\"]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RegisteredCommandsTest, AReadableListOrNoneIsReplacedWithoutACopy) {
+    for (const std::string& before : {std::string("[]"), kUserList, std::string(" [1]\n"), std::string()}) {
+        testing::put_file(registered_file(), before);
+        ASSERT_TRUE(call("set_registered", json{{"data", "[2]"}}).has_value());
+        EXPECT_EQ(testing::file_bytes(registered_file()), "[2]");
+    }
+    std::filesystem::remove(registered_file());
+    ASSERT_TRUE(call("set_registered", json{{"data", "[3]"}}).has_value());
+    EXPECT_EQ(testing::folder_names(data_dir()), std::vector<std::string>{"registered.json"});
+    EXPECT_TRUE(testing::logged_messages(*this).empty());
+}
+
+TEST_F(RegisteredCommandsTest, AKeptFileIsNeverOverwrittenByALaterOne) {
+    testing::put_file(kept_file(7), "kept before");
+    testing::put_file(data_dir() / "registered.unreadable-x.json", "another name");
+    testing::put_file(registered_file(), "first damage");
+    ASSERT_TRUE(call("set_registered", json{{"data", "not a list either"}}).has_value());
+    ASSERT_TRUE(call("set_registered", json{{"data", kUserList}}).has_value());
+    EXPECT_EQ(testing::file_bytes(kept_file(7)), "kept before");
+    EXPECT_EQ(testing::file_bytes(kept_file(8)), "first damage");
+    EXPECT_EQ(testing::file_bytes(kept_file(9)), "not a list either");
+    EXPECT_EQ(testing::file_bytes(registered_file()), kUserList);
+    EXPECT_EQ(testing::logged_messages(*this), (std::vector<std::string>{kept_line(8), kept_line(9)}));
+}
+
+TEST_F(RegisteredCommandsTest, AFileThatCannotBeKeptIsNotReplaced) {
+    testing::put_file(registered_file(), "cut sho");
+    files.fail(FileOp::move_file, IoError::os(112));
+    const auto stored = call("set_registered", json{{"data", "[]"}});
+    ASSERT_FALSE(stored.has_value());
+    EXPECT_EQ(stored.error(), "There is not enough space on the disk. (os error 112)");
+    EXPECT_EQ(testing::file_bytes(registered_file()), "cut sho");
+
+    files.heal().fail(FileOp::read_dir, IoError::os(112));
+    EXPECT_FALSE(call("set_registered", json{{"data", "[]"}}).has_value());
+    EXPECT_EQ(testing::file_bytes(registered_file()), "cut sho");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -14,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kAnySize = 1024;
+
 class LinuxFilesTest : public ::testing::Test {
 protected:
     testing::TempFolder temp;
@@ -21,20 +26,65 @@ protected:
 };
 
 TEST_F(LinuxFilesTest, FailuresCarryErrno) {
-    EXPECT_EQ(files.read_file(temp.path() / "missing").error(), IoError::os(ENOENT));
+    EXPECT_EQ(files.read_file(temp.path() / "missing", kAnySize).error(), IoError::os(ENOENT));
     EXPECT_EQ(files.write_file(temp.path() / "no" / "file", "x").error(), IoError::os(ENOENT));
     EXPECT_EQ(files.read_dir(temp.path() / "missing").error(), IoError::os(ENOENT));
     testing::put_file(temp.path() / "plain", "x");
     EXPECT_EQ(files.create_dir_all(temp.path() / "plain" / "below").error(), IoError::os(ENOTDIR));
 }
 
+// What is not a regular file is never waited on or read: a pipe without a writer would block the read,
+// one with a writer that never closes would never end, and a device such as /dev/zero never ends either.
+TEST_F(LinuxFilesTest, ReadsOnlyRegularFilesAndRefusesPipesAndDevices) {
+    const auto pipe = temp.path() / "registered.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", temp.path() / "zero");
+    fs::create_directory(temp.path() / "folder");
+    EXPECT_EQ(files.read_file(pipe, kAnySize).error(), IoError::os(EINVAL));
+    EXPECT_EQ(files.read_file(temp.path() / "zero", kAnySize).error(), IoError::os(EINVAL));
+    EXPECT_EQ(files.read_file(temp.path() / "folder", kAnySize).error(), IoError::os(EISDIR));
+
+    testing::put_file(temp.path() / "plain", "text");
+    fs::create_symlink(temp.path() / "plain", temp.path() / "link");
+    EXPECT_EQ(files.read_file(temp.path() / "link", kAnySize), "text");
+}
+
+TEST_F(LinuxFilesTest, ReadsAFileUpToTheBoundAndRefusesALargerOne) {
+    const auto file = temp.path() / "f";
+    testing::put_file(file, std::string(kAnySize, 'x'));
+    EXPECT_EQ(files.read_file(file, kAnySize), std::string(kAnySize, 'x'));
+    EXPECT_EQ(files.read_file(file, kAnySize - 1).error(), IoError::os(EFBIG));
+    EXPECT_EQ(files.read_file(file, 0).error(), IoError::os(EFBIG));
+    testing::put_file(file, "");
+    EXPECT_EQ(files.read_file(file, 0), "");
+    // A file whose size says nothing (those of /proc say 0) is cut off by the read itself.
+    EXPECT_EQ(files.read_file("/proc/self/status", 1).error(), IoError::os(EFBIG));
+    EXPECT_TRUE(files.read_file("/proc/self/status", 64 * kAnySize).has_value());
+}
+
+TEST_F(LinuxFilesTest, MoveGivesANewNameAndNeverReplacesAnEntry) {
+    testing::put_file(temp.path() / "kept", "the kept text");
+    testing::put_file(temp.path() / "from", "moving");
+    EXPECT_EQ(files.move_file(temp.path() / "from", temp.path() / "kept").error(), IoError::os(EEXIST));
+    EXPECT_EQ(testing::file_bytes(temp.path() / "kept"), "the kept text");
+    ASSERT_TRUE(files.move_file(temp.path() / "from", temp.path() / "to").has_value());
+    EXPECT_EQ(testing::file_bytes(temp.path() / "to"), "moving");
+    EXPECT_FALSE(fs::exists(temp.path() / "from"));
+    EXPECT_EQ(files.move_file(temp.path() / "from", temp.path() / "again").error(), IoError::os(ENOENT));
+
+    // A pipe moves as the entry it is, unopened.
+    ASSERT_EQ(::mkfifo((temp.path() / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(files.move_file(temp.path() / "pipe", temp.path() / "pipe-moved").has_value());
+    EXPECT_TRUE(fs::is_fifo(temp.path() / "pipe-moved"));
+}
+
 TEST_F(LinuxFilesTest, WriteTruncatesAndAppendAdds) {
     const auto file = temp.path() / "f";
     ASSERT_TRUE(files.append_file(file, "one\n").has_value());
     ASSERT_TRUE(files.append_file(file, "two\n").has_value());
-    EXPECT_EQ(files.read_file(file), "one\ntwo\n");
+    EXPECT_EQ(files.read_file(file, kAnySize), "one\ntwo\n");
     ASSERT_TRUE(files.write_file(file, "new").has_value());
-    EXPECT_EQ(files.read_file(file), "new");
+    EXPECT_EQ(files.read_file(file, kAnySize), "new");
 }
 
 TEST_F(LinuxFilesTest, AnAppendCutShortByAFullDiskIsTakenBackWhole) {

@@ -20,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kAnySize = 1024;
+constexpr DWORD kPipeBuffer = 4096;
+
 class Win32FilesTest : public ::testing::Test {
 protected:
     testing::TempFolder temp;
@@ -38,7 +41,7 @@ TEST_F(Win32FilesTest, FailuresCarryTheLastErrorCodeAndReadInTheIoForm) {
         std::optional<IoError> error;
         std::uint32_t code;
     } cases[] = {
-        {error_of(files.read_file(temp.path() / "missing")), ERROR_FILE_NOT_FOUND},
+        {error_of(files.read_file(temp.path() / "missing", kAnySize)), ERROR_FILE_NOT_FOUND},
         {error_of(files.write_file(temp.path() / "no" / "file", "x")), ERROR_PATH_NOT_FOUND},
         {error_of(files.remove_file(temp.path() / "missing")), ERROR_FILE_NOT_FOUND},
     };
@@ -51,13 +54,45 @@ TEST_F(Win32FilesTest, FailuresCarryTheLastErrorCodeAndReadInTheIoForm) {
     }
 }
 
+// A device or a pipe is never read: the pipe's server here never writes, so a read from it would wait
+// forever.
+TEST_F(Win32FilesTest, ReadsOnlyFilesOnDiskAndRefusesPipesAndDevices) {
+    EXPECT_EQ(error_of(files.read_file(L"NUL", kAnySize)), IoError::os(ERROR_BAD_FILE_TYPE));
+    const std::wstring pipe_name =
+        L"\\\\.\\pipe\\nivolet-files-test-" + std::to_wstring(GetCurrentProcessId());
+    const UniqueHandle server(CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                               kPipeBuffer, kPipeBuffer, 0, nullptr));
+    ASSERT_TRUE(server.valid());
+    EXPECT_EQ(error_of(files.read_file(pipe_name, kAnySize)), IoError::os(ERROR_BAD_FILE_TYPE));
+}
+
+TEST_F(Win32FilesTest, ReadsAFileUpToTheBoundAndRefusesALargerOne) {
+    const auto file = temp.path() / "registered.json";
+    testing::put_file(file, std::string(kAnySize, 'x'));
+    EXPECT_EQ(files.read_file(file, kAnySize), std::string(kAnySize, 'x'));
+    EXPECT_EQ(error_of(files.read_file(file, kAnySize - 1)), IoError::os(ERROR_FILE_TOO_LARGE));
+    testing::put_file(file, "");
+    EXPECT_EQ(files.read_file(file, 0), "");
+}
+
+TEST_F(Win32FilesTest, MoveGivesANewNameAndNeverReplacesAFile) {
+    testing::put_file(temp.path() / "kept", "the kept text");
+    testing::put_file(temp.path() / "from", "moving");
+    EXPECT_EQ(error_of(files.move_file(temp.path() / "from", temp.path() / "kept")),
+              IoError::os(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(testing::file_bytes(temp.path() / "kept"), "the kept text");
+    ASSERT_TRUE(files.move_file(temp.path() / "from", temp.path() / "to").has_value());
+    EXPECT_EQ(testing::file_bytes(temp.path() / "to"), "moving");
+    EXPECT_FALSE(fs::exists(temp.path() / "from"));
+}
+
 TEST_F(Win32FilesTest, WritesBytesUntranslatedAndAppends) {
     const auto file = temp.path() / "f";
     ASSERT_TRUE(files.write_file(file, "a\nb\r\n\xEF\xBB\xBF").has_value());
     EXPECT_EQ(testing::file_bytes(file), "a\nb\r\n\xEF\xBB\xBF");
     ASSERT_TRUE(files.write_file(file, "one\n").has_value());
     ASSERT_TRUE(files.append_file(file, "two\n").has_value());
-    EXPECT_EQ(files.read_file(file), "one\ntwo\n");
+    EXPECT_EQ(files.read_file(file, kAnySize), "one\ntwo\n");
 }
 
 TEST_F(Win32FilesTest, CreateNewRefusesAnExistingFileAndLeavesItAsItWas) {
@@ -76,7 +111,7 @@ TEST_F(Win32FilesTest, ReadsAndAppendsWhileAnotherProgramHoldsTheFileOpen) {
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other.valid());
     ASSERT_TRUE(files.append_file(file, "second\n").has_value());
-    EXPECT_EQ(files.read_file(file), "first\nsecond\n");
+    EXPECT_EQ(files.read_file(file, kAnySize), "first\nsecond\n");
 }
 
 TEST_F(Win32FilesTest, ReplaceMovesTheFileOverAnExistingTarget) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/native_files.h"
 #include "support/temp_folder.h"
 
@@ -35,7 +36,7 @@ TEST(XdgAutostartTest, EnableWritesAnEntryThatDisableRemoves) {
     ASSERT_TRUE(autostart.enable().has_value());
     EXPECT_EQ(autostart.is_enabled(), true);
     EXPECT_EQ(autostart.entry_path(), autostart_folder / "Nivolet.desktop");
-    const auto entry = files.read_file(autostart.entry_path());
+    const auto entry = testing::file_bytes(autostart.entry_path());
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->starts_with("[Desktop Entry]\n")) << *entry;
     EXPECT_NE(entry->find("\nType=Application\n"), std::string::npos);
