@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     online::OnlinePlatform platform{http,
                                     crypto,
                                     files,
+                                    files,
                                     folders,
                                     processes,
                                     system_info,

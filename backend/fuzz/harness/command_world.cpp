@@ -67,6 +67,7 @@ CommandWorld::CommandWorld() {
         http,
         crypto,
         files,
+        disk,
         folders,
         processes,
         system_info,
