@@ -30,7 +30,7 @@ struct OnlinePlatform {
     platform::ProcessApi& processes;
     platform::SystemInfoApi& system_info;
     platform::MessageApi& messages;
-    ServiceSettings settings;
+    std::optional<ServiceSettings> settings;  // none: the build has no online service
     Deadlines deadlines;
     StartThread start_thread = start_detached_thread;
 
