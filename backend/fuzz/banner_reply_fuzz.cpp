@@ -69,16 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::sim::SimMessages messages;
     auto http = std::make_shared<fuzz::ScriptedHttp>();
     http->answer(platform::HttpResponse{200, std::string(body)});
-    online::OnlinePlatform platform{http,
-                                    crypto,
-                                    files,
-                                    folders,
-                                    processes,
-                                    system_info,
-                                    messages,
-                                    {"https://services.nivolet.invalid",
-                                     "nvk_fuzz0000000000000000000000000000000", "app_0123456789abcdef"},
-                                    online::Deadlines{}};
+    online::OnlinePlatform platform{
+        http,
+        crypto,
+        files,
+        files,
+        folders,
+        processes,
+        system_info,
+        messages,
+        online::ServiceSettings{"https://services.nivolet.invalid", "nvk_fuzz0000000000000000000000000000000",
+                                "app_0123456789abcdef"},
+        online::Deadlines{}};
     platform.start_thread = [](std::function<void()> work) { work(); };
     shell::fake::FakeShell shell;
     shell.set_primary_monitor(shell::MonitorGeometry{0, 0, 1920, 1080, 1.5});

@@ -148,6 +148,7 @@ void check_data_files(std::string_view content) {
     const online::OnlinePlatform platform{std::make_shared<ScriptedHttp>(),
                                           crypto,
                                           world.files,
+                                          world.files,
                                           world.folders,
                                           processes,
                                           system_info,

@@ -29,6 +29,7 @@
 #include "platform/linux/linux_processes.h"
 #include "platform/linux/linux_registry.h"
 #include "platform/linux/linux_system_info.h"
+#include "platform/linux/linux_writable_files.h"
 #include "platform/linux/openssl_crypto.h"
 #include "shell/blocking_pool.h"
 #include "shell/gtk/gtk_shell.h"
@@ -58,6 +59,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
 [[noreturn]] void run(int argc, char** argv) {
     platform::linux_binding::LinuxClock clock;
     platform::linux_binding::LinuxFiles files;
+    platform::linux_binding::LinuxWritableFiles writable_files;
     platform::linux_binding::LinuxKnownFolders folders;
     platform::linux_binding::LinuxMessages messages;
     platform::linux_binding::LinuxSystemInfo system_info;
@@ -71,7 +73,7 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     online::OnlineServices online_services(
         online::OnlinePlatform{std::make_shared<platform::RedirectingHttpClient>(
                                    std::make_shared<platform::linux_binding::CurlHttpTransport>()),
-                               crypto, files, folders, processes, system_info, messages,
+                               crypto, files, writable_files, folders, processes, system_info, messages,
                                online::built_in_service_settings(), online::Deadlines{}});
 
     shell::gtk::ShellSetup setup;

@@ -345,3 +345,39 @@ describe("what the program keeps across starts", () => {
     }
   });
 });
+
+// The committed service origin stands for no service at all; a build with another one skips this.
+const withService = process.env.NIVOLET_BUILT_SERVICE_ORIGIN ? "this build has an online service" : false;
+describe("a build without an online service", { skip: withService }, () => {
+  test("checks for no update, shows none, asks for no banner and logs no error", async () => {
+    const home = await makeHome();
+    let app;
+    try {
+      app = await startDriven(home);
+      const logs = `${home.dataFolder}/logs`;
+      const logLines = async () => {
+        const lines = [];
+        for (const file of await readdir(logs).catch(() => [])) {
+          lines.push(...(await readFile(`${logs}/${file}`, "utf8")).split("\n").filter(Boolean));
+        }
+        return lines;
+      };
+      // The update page logs its answer, whatever it was, and closes its window.
+      await until(async () => !(await app.labels()).includes("update"), "the update window closed");
+      await until(async () => (await logLines()).some((l) => l.includes("] [update] ")), "the update page's line");
+      await app.quit();
+      app = undefined;
+
+      const lines = await logLines();
+      assert.deepEqual(lines.filter((l) => l.includes("[ERROR]")), []);
+      assert.equal(lines.filter((l) => l.endsWith("[INFO] check_update: this build has no online service")).length, 1);
+      assert.ok(lines.some((l) =>
+        l.endsWith("[INFO] [update] no update shown (available=false version=undefined hasUrl=false hasSha=false)")));
+      const kept = await readdir(home.dataFolder);
+      for (const marker of ["install_sent", "last_version", "ad_requested"]) assert.ok(!kept.includes(marker), marker);
+    } finally {
+      await app?.quit();
+      await home.remove();
+    }
+  });
+});

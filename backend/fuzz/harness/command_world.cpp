@@ -67,12 +67,13 @@ CommandWorld::CommandWorld() {
         http,
         crypto,
         files,
+        disk,
         folders,
         processes,
         system_info,
         messages,
-        {"https://services.nivolet.invalid", "nvk_fuzz0000000000000000000000000000000",
-         "app_0123456789abcdef"},
+        online::ServiceSettings{"https://services.nivolet.invalid", "nvk_fuzz0000000000000000000000000000000",
+                                "app_0123456789abcdef"},
         online::Deadlines{}};
     online_platform.start_thread = run_now;
     online_ = std::make_unique<online::OnlineServices>(std::move(online_platform));

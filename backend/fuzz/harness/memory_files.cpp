@@ -23,6 +23,26 @@ std::string parent_of(const std::string& key) {
 
 }  // namespace
 
+// Writes reach the file of its name while it has one.
+class MemoryWritableFile final : public platform::WritableFile {
+public:
+    MemoryWritableFile(std::mutex& mutex, std::map<std::string, std::string>& files, std::string key)
+        : mutex_(mutex), files_(files), key_(std::move(key)) {}
+
+    platform::IoResult<void> write(std::string_view bytes) override {
+        const std::lock_guard lock(mutex_);
+        const auto found = files_.find(key_);
+        if (found != files_.end()) found->second += bytes;
+        return {};
+    }
+    platform::IoResult<void> close() override { return {}; }
+
+private:
+    std::mutex& mutex_;
+    std::map<std::string, std::string>& files_;
+    std::string key_;
+};
+
 std::optional<std::string> MemoryFiles::contents(const std::filesystem::path& path) {
     const std::lock_guard lock(mutex_);
     const auto found = files_.find(key_of(path));
@@ -142,6 +162,17 @@ platform::IoResult<platform::DirListing> MemoryFiles::read_dir(const std::filesy
     for (const auto& folder : folders_) add_if_child(folder);
     for (const auto& [file, bytes] : files_) add_if_child(file);
     return listing;
+}
+
+platform::IoResult<std::unique_ptr<platform::WritableFile>> MemoryFiles::create_writable_file(
+    const std::filesystem::path& path) {
+    const std::lock_guard lock(mutex_);
+    std::string key = key_of(path);
+    if (files_.contains(key) || folders_.contains(key))
+        return std::unexpected(platform::IoError::os(kExists));
+    if (auto refused = cannot_hold_file(key)) return std::unexpected(*refused);
+    files_[key] = std::string();
+    return std::make_unique<MemoryWritableFile>(mutex_, files_, std::move(key));
 }
 
 }  // namespace nivolet::fuzz

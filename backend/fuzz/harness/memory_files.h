@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/writable_file.h"
 
 namespace nivolet::fuzz {
 
 // Files and folders in memory, so that every input starts from the same empty disk and runs fast.
 // Failures carry the codes a POSIX system gives. Callable from any thread (the log writer's included).
-class MemoryFiles final : public platform::FileApi {
+class MemoryFiles final : public platform::FileApi, public platform::WritableFileApi {
 public:
     std::optional<std::string> contents(const std::filesystem::path& path);
 
@@ -30,6 +31,9 @@ public:
     platform::IoResult<void> remove_file(const std::filesystem::path& path) override;
     platform::IoResult<void> create_dir_all(const std::filesystem::path& path) override;
     platform::IoResult<platform::DirListing> read_dir(const std::filesystem::path& path) override;
+    // What is written after the file was moved or removed reaches no name.
+    platform::IoResult<std::unique_ptr<platform::WritableFile>> create_writable_file(
+        const std::filesystem::path& path) override;
 
 private:
     // Whether a file may be made at the path: its folder exists and no folder has its name.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -102,13 +103,19 @@ public:
     virtual void reg_close_key(Hkey key) = 0;
 };
 
+// What a download has not written for this long is left over from one that ended with its program: a
+// download that runs writes far more often.
+inline constexpr std::chrono::minutes kDownloadLeftoverAge{1};
+
 class KnownFolderApi {
 public:
     virtual ~KnownFolderApi() = default;
 
     // SHGetKnownFolderPath(FOLDERID_RoamingAppData); the failure carries its HRESULT.
     [[nodiscard]] virtual OsResult<std::filesystem::path> roaming_app_data_folder() = 0;
-    // A temporary folder that belongs to the current user alone (GetTempPathW, the user's own on Windows).
+    // A temporary folder that belongs to the current user alone (GetTempPathW, the user's own on Windows;
+    // on Linux a new folder of the user's own for each call, where the program's earlier ones go once
+    // nothing has been written in them for `kDownloadLeftoverAge`).
     [[nodiscard]] virtual OsResult<std::filesystem::path> temp_folder() = 0;
     // The Windows system folder (GetSystemDirectoryW), where system programs are started from by full path.
     [[nodiscard]] virtual OsResult<std::filesystem::path> system_folder() = 0;

@@ -1,4 +1,4 @@
-// Runs the exit event and the update check of the program against its service origin, a host name, in
+// Runs the exit event and the update check of the program against a service origin that is a host name, in
 // namespaces of its own where the only name server is a socket on loopback that never answers, and prints
 // how long each took: "exit_ms=N update_ms=N update_error=TEXT"; or "no namespaces: REASON" where they
 // cannot be made.
@@ -41,6 +41,7 @@ constexpr int kNameServerPort = 53;
 // As long as the resolver's own time-out goes, so that a deadline that waits for it cannot pass unseen.
 constexpr std::string_view kResolverConfiguration = "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
 constexpr std::string_view kNameServiceConfiguration = "hosts: files dns\n";
+constexpr std::string_view kHostNameOrigin = "https://services.nivolet.test";
 
 bool write_file(const std::filesystem::path& path, std::string_view text) {
     std::ofstream out(path);
@@ -114,7 +115,8 @@ int main() {
     if (!open_silent_name_server()) return no_namespaces("name server socket");
     if (!point_resolver_at_loopback()) return no_namespaces("resolver configuration");
 
-    const online::ServiceSettings settings = online::built_in_service_settings();
+    const online::ServiceSettings settings{std::string(kHostNameOrigin),
+                                           "nvk_probe000000000000000000000000000000", "app_0123456789abcdef"};
     const online::Deadlines deadlines;
     platform::RedirectingHttpClient http(std::make_shared<platform::linux_binding::CurlHttpTransport>());
     const auto start = std::chrono::steady_clock::now();

@@ -54,7 +54,8 @@ bool ad_banner_navigation(shell::Shell& app, const std::string& url);
 // Asks the banner window to close, when it exists.
 void close_ad_window(shell::Shell& app);
 
-// Writes the marker, then fetches the offer on a thread of its own; nothing the second time.
+// Writes the marker, then fetches the offer on a thread of its own; nothing the second time, and nothing,
+// the marker included, in a build without a service.
 void request_ad_once(const OnlinePlatform& platform, shell::Shell& app, const std::string& client_id);
 
 }  // namespace nivolet::online

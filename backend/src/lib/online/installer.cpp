@@ -44,7 +44,7 @@ std::expected<DownloadedInstaller, std::string> download_and_verify_update(const
     if (!folder)
         return std::unexpected(
             errors::io_error_text(platform.messages, platform::IoError::os(folder.error().code)));
-    auto begun = InstallerDownload::begin(platform, *folder / kInstallerPartialName);
+    auto begun = InstallerDownload::begin(platform, *folder);
     if (!begun) return std::unexpected(begun.error());
     auto& download = *begun;
 

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/system.h"
+#include "platform/writable_file.h"
 
 namespace nivolet::online {
 
@@ -24,11 +25,12 @@ struct OnlinePlatform {
     std::shared_ptr<platform::HttpClient> http;
     platform::CryptoApi& crypto;
     platform::FileApi& files;
+    platform::WritableFileApi& writable_files;
     platform::KnownFolderApi& folders;
     platform::ProcessApi& processes;
     platform::SystemInfoApi& system_info;
     platform::MessageApi& messages;
-    ServiceSettings settings;
+    std::optional<ServiceSettings> settings;  // none: the build has no online service
     Deadlines deadlines;
     StartThread start_thread = start_detached_thread;
 

@@ -4,7 +4,8 @@
 
 namespace nivolet::online {
 
-ServiceSettings built_in_service_settings() {
+std::optional<ServiceSettings> built_in_service_settings() {
+    if (config::kServiceOrigin.empty()) return std::nullopt;
     return ServiceSettings{std::string(config::kServiceOrigin), std::string(config::kProductKey),
                            std::string(config::kUpdateAppId)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 // What the online services are reached with: the build's settings and the time each exchange may take.
@@ -12,8 +13,9 @@ struct ServiceSettings {
     std::string update_app_id;
 };
 
-// The settings the program was built with.
-ServiceSettings built_in_service_settings();
+// The settings the program was built with; none for a build without online services, which then sends
+// nothing and looks no name up.
+std::optional<ServiceSettings> built_in_service_settings();
 
 // One time-out for each whole exchange.
 struct Deadlines {

@@ -108,7 +108,7 @@ void Telemetry::send_telemetry_event(std::string_view type) const {
     const ClientId client = get_or_create_client_id();
     if (client.id.empty()) return;
     const std::string locale = first_preferred_language(platform_.system_info);
-    platform_.start_thread([http = platform_.http, settings = platform_.settings,
+    platform_.start_thread([http = platform_.http, settings = *platform_.settings,
                             timeout = platform_.deadlines.telemetry_start_event,
                             body = start_event_batch(client.id, type, locale)] {
         try {
@@ -120,7 +120,7 @@ void Telemetry::send_telemetry_event(std::string_view type) const {
 }
 
 void Telemetry::send_startup_events() const {
-    if (read_telemetry_consent() == kConsentDenied) return;
+    if (!platform_.settings || read_telemetry_consent() == kConsentDenied) return;
     (void)get_or_create_client_id();
     if (!data_folder_has_entry(platform_, kInstallSentFileName)) {
         send_telemetry_event("install");
@@ -134,10 +134,10 @@ void Telemetry::send_startup_events() const {
 }
 
 void Telemetry::send_exit_event(std::uint64_t session_seconds) const {
-    if (read_telemetry_consent() == kConsentDenied) return;
+    if (!platform_.settings || read_telemetry_consent() == kConsentDenied) return;
     const ClientId client = get_or_create_client_id();
     if (client.id.empty()) return;
-    post_telemetry(*platform_.http, platform_.settings, exit_event_batch(client.id, session_seconds),
+    post_telemetry(*platform_.http, *platform_.settings, exit_event_batch(client.id, session_seconds),
                    platform_.deadlines.telemetry_exit_event);
 }
 

@@ -45,9 +45,10 @@ public:
     // The id kept in the data folder, or a new one written there; never fails.
     ClientId get_or_create_client_id() const;
 
-    // The install, launch and update events of a start, each on a thread of its own.
+    // The install, launch and update events of a start, each on a thread of its own; nothing at all, no
+    // file either, in a build without a service.
     void send_startup_events() const;
-    // The exit event, on the calling thread, within its deadline.
+    // The exit event, on the calling thread, within its deadline; nothing without a service.
     void send_exit_event(std::uint64_t session_seconds) const;
 
     // The two commands.

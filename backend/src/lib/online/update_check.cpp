@@ -46,10 +46,14 @@ std::string result_line(const nlohmann::ordered_json& value) {
 
 }  // namespace
 
-shell::Reply check_update(platform::HttpClient& http, const ServiceSettings& settings,
+shell::Reply check_update(platform::HttpClient& http, const std::optional<ServiceSettings>& settings,
                           std::chrono::milliseconds timeout) {
+    if (!settings) {
+        logger::write_log("INFO", kNoServiceLine);
+        return nlohmann::ordered_json{{"update_available", false}};
+    }
     logger::write_log("INFO", fmt::format("check_update current={}", config::kVersion));
-    auto value = fetch_update_json(http, update_check_url(settings), timeout);
+    auto value = fetch_update_json(http, update_check_url(*settings), timeout);
     if (!value) {
         logger::write_log("ERROR", fmt::format("check_update failed: {}", value.error()));
         return std::unexpected(value.error());

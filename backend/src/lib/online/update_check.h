@@ -3,7 +3,9 @@
 #include <chrono>
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "lib/online/online_settings.h"
 #include "platform/http.h"
@@ -20,8 +22,12 @@ std::expected<nlohmann::ordered_json, std::string> fetch_update_json(platform::H
                                                                      const std::string& url,
                                                                      std::chrono::milliseconds timeout);
 
-// The body of `check_update`: asks the service, logs the outcome and answers the reply unchanged.
-shell::Reply check_update(platform::HttpClient& http, const ServiceSettings& settings,
+inline constexpr std::string_view kNoServiceLine = "check_update: this build has no online service";
+
+// The body of `check_update`: asks the service, logs the outcome and answers the reply unchanged. A build
+// without a service asks nothing and answers that there is no update, which the update page takes as
+// it takes the service's own answer.
+shell::Reply check_update(platform::HttpClient& http, const std::optional<ServiceSettings>& settings,
                           std::chrono::milliseconds timeout);
 
 }  // namespace nivolet::online

@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/own_temp_folders.h"
+
 namespace nivolet::platform::linux_binding {
 namespace {
 
 constexpr std::string_view kSharedTemp = "/tmp";
-constexpr std::string_view kOwnFolderPattern = "nivolet-XXXXXX";
 
 // The variable's value when it holds an absolute path (relative ones are to be ignored).
 std::optional<std::filesystem::path> absolute_from_env(const char* name) {
@@ -31,13 +32,14 @@ OsResult<std::filesystem::path> LinuxKnownFolders::temp_folder() {
     std::vector<std::filesystem::path> bases;
     if (auto runtime = absolute_from_env("XDG_RUNTIME_DIR")) bases.push_back(*runtime);
     bases.push_back(absolute_from_env("TMPDIR").value_or(std::filesystem::path(kSharedTemp)));
-    int error = ENOENT;
+    OsError error{static_cast<std::uint32_t>(ENOENT)};
     for (const auto& base : bases) {
-        std::string folder = (base / kOwnFolderPattern).string();
-        if (::mkdtemp(folder.data()) != nullptr) return std::filesystem::path(folder);
-        error = errno;
+        remove_stale_own_temp_folders(base, kDownloadLeftoverAge);
+        auto folder = make_own_temp_folder(base);
+        if (folder) return folder;
+        error = folder.error();
     }
-    return std::unexpected(OsError{static_cast<std::uint32_t>(error)});
+    return std::unexpected(error);
 }
 
 OsResult<std::filesystem::path> LinuxKnownFolders::system_folder() {

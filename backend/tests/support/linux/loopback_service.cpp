@@ -168,10 +168,24 @@ std::vector<RecordedRequest> LoopbackService::requests() {
 }
 
 std::vector<RecordedRequest> LoopbackService::wait_for_requests(std::size_t count) {
+    return wait_for_requests(count, [](const RecordedRequest&) { return true; });
+}
+
+std::vector<RecordedRequest> LoopbackService::wait_for_requests(
+    std::size_t count, const std::function<bool(const RecordedRequest&)>& which) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, kArrivalLimit, [&] { return requests_.size() >= count; }))
+    std::vector<RecordedRequest> picked;
+    const auto arrived = [&] {
+        picked.clear();
+        for (const auto& request : requests_) {
+            if (picked.size() < count && which(request)) picked.push_back(request);
+        }
+        return picked.size() == count;
+    };
+    if (!changed_.wait_for(lock, kArrivalLimit, [&] { return arrived() || released_; }) ||
+        picked.size() < count)
         throw std::runtime_error("the expected requests did not arrive");
-    return {requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(count)};
+    return picked;
 }
 
 void LoopbackService::release() {
@@ -229,8 +243,10 @@ void LoopbackService::serve(const RecordedRequest& request, ScriptedReply reply,
         response.status = 200;
         response.set_content_provider(
             static_cast<std::size_t>(reply.generated_size), reply.content_type,
-            [generator = reply.generator, piece = std::string(kGeneratedPiece, '\0')](
-                std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+            [this, generator = reply.generator, interval = reply.piece_interval,
+             piece = std::string(kGeneratedPiece, '\0')](std::size_t offset, std::size_t length,
+                                                         httplib::DataSink& sink) mutable {
+                if (offset > 0 && interval.count() > 0 && wait_released(interval)) return false;
                 const std::span<char> out(piece.data(), std::min(length, piece.size()));
                 generator(offset, out);
                 return sink.write(out.data(), out.size());

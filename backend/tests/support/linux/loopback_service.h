@@ -47,6 +47,7 @@ struct ScriptedReply {
     // Sends a status-200 reply of `generated_size` bytes made as they are sent, never held whole.
     BodyGenerator generator;
     std::uint64_t generated_size = 0;
+    std::chrono::milliseconds piece_interval{0};  // between the pieces of a generated body
 
     static ScriptedReply answer(int status, std::string body, std::string content_type = "application/json");
     static ScriptedReply redirect(int status, std::string location);
@@ -80,6 +81,9 @@ public:
     std::vector<RecordedRequest> requests();
     // The first `count` requests once they have arrived; throws when they do not come within a minute.
     std::vector<RecordedRequest> wait_for_requests(std::size_t count);
+    // The same for the requests that `which` picks.
+    std::vector<RecordedRequest> wait_for_requests(std::size_t count,
+                                                   const std::function<bool(const RecordedRequest&)>& which);
     // Ends every hanging and dripping reply.
     void release();
     // The paths of dripping replies whose client went away before the service ended them.

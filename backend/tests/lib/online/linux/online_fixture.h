@@ -17,6 +17,8 @@
 #include "support/instants.h"
 #include "support/linux/loopback_service.h"
 #include "support/log_fixture.h"
+#include "support/native_online.h"
+#include "support/recording_processes.h"
 
 namespace nivolet::testing {
 
@@ -72,46 +74,6 @@ private:
     std::size_t joined_ = 0;
 };
 
-// Child processes as asked for, answered as the test scripts them.
-class RecordingProcesses final : public platform::ProcessApi {
-public:
-    struct Spawn {
-        std::filesystem::path program;
-        std::vector<std::string> arguments;
-    };
-
-    void fail_spawns_with(platform::IoError error) { failure_ = std::move(error); }
-    const std::vector<Spawn>& spawns() const { return spawns_; }
-
-    platform::IoResult<void> spawn_process(const std::filesystem::path& program,
-                                           const std::vector<std::string>& arguments) override {
-        spawns_.push_back({program, arguments});
-        if (failure_) return std::unexpected(*failure_);
-        return {};
-    }
-    std::uint32_t get_current_process_id() override { return 1; }
-    platform::OsResult<platform::Handle> open_process(std::uint32_t, bool, std::uint32_t) override {
-        return std::unexpected(platform::OsError{5});
-    }
-    platform::OsResult<std::string> query_full_process_image_name(platform::Handle, std::uint32_t,
-                                                                  std::uint32_t) override {
-        return std::unexpected(platform::OsError{5});
-    }
-    bool close_handle(platform::Handle) override { return false; }
-    platform::OsResult<std::filesystem::path> get_module_file_name() override {
-        return std::unexpected(platform::OsError{5});
-    }
-    std::int64_t shell_execute(platform::Hwnd, const std::string&, const std::filesystem::path&,
-                               const std::optional<std::string>&, const std::optional<std::filesystem::path>&,
-                               std::int32_t) override {
-        return 0;
-    }
-
-private:
-    std::vector<Spawn> spawns_;
-    std::optional<platform::IoError> failure_;
-};
-
 inline constexpr std::string_view kTestProductKey = "nvk_test0123456789ABCDEFabcdef0123456789";
 inline constexpr std::string_view kTestAppId = "app_0123456789abcdef";
 inline constexpr std::string_view kLogDate = "2026-12-14";
@@ -134,14 +96,16 @@ struct OnlineFixture : LogFixture, CommandFixture {
 
     online::OnlineServices& online() {
         if (!online_) {
-            online::OnlinePlatform platform{http,        crypto,   files,    folders,  processes,
-                                            system_info, messages, settings, deadlines};
+            online::OnlinePlatform platform{http,      crypto,      files,    writable_files(), folders,
+                                            processes, system_info, messages, settings,         deadlines};
             platform.start_thread = [this](std::function<void()> body) { threads.start(std::move(body)); };
             online_ = std::make_unique<online::OnlineServices>(std::move(platform));
             online::provide_online_commands(dispatcher, *online_);
         }
         return *online_;
     }
+
+    static platform::WritableFileApi& writable_files() { return testing::native_writable_files(); }
 
     std::string log_text() {
         logger::flush_log_for_tests();

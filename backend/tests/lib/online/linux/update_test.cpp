@@ -16,6 +16,7 @@
 #include "support/linux/file_size_limit.h"
 #include "support/linux/peak_memory.h"
 #include "support/linux/scoped_env.h"
+#include "support/seeded_bytes.h"
 #include "support/sha256_vectors.h"
 #include "support/temp_folder.h"
 
@@ -33,14 +34,8 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kHugeReply = 256 * kMiB;
 constexpr std::uint64_t kMemoryAllowance = 64 * kMiB;
 
-// Bytes that differ from place to place, made anew for any offset, as a large installer the test does
-// not hold.
-void installer_bytes(std::uint64_t offset, std::span<char> out) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint64_t at = offset + i;
-        out[i] = static_cast<char>((at * 131 + (at >> 20)) % 256);
-    }
-}
+// A large installer the test does not hold.
+void installer_bytes(std::uint64_t offset, std::span<char> out) { testing::seeded_bytes(0, offset, out); }
 
 class UpdateTest : public ::testing::Test, protected testing::OnlineFixture {
 protected:
@@ -218,7 +213,7 @@ TEST_F(UpdateTest, AVerifiedInstallerIsWrittenStartedAndTheProgramAskedToEnd) {
             const auto path = temp_dir() / c.file_name;
             EXPECT_EQ(testing::file_bytes(path), c.body);
             ASSERT_EQ(processes.spawns().size(), static_cast<std::size_t>(started));
-            const auto& spawn = processes.spawns().back();
+            const auto spawn = processes.spawns().back();
             if (c.package) {
                 EXPECT_EQ(spawn.program, system_dir() / "msiexec.exe");
                 EXPECT_EQ(spawn.arguments, (std::vector<std::string>{"/i", path.string()}));
@@ -292,8 +287,8 @@ TEST_F(UpdateTest, OnLinuxTheInstallerIsANewFileInAFolderOfTheUsersOwn) {
     fs::create_symlink(victim, shared.path() / "Nivolet-update.msi");
 
     platform::linux_binding::LinuxKnownFolders linux_folders;
-    OnlinePlatform linux_platform{http,        crypto,   files,    linux_folders, processes,
-                                  system_info, messages, settings, deadlines};
+    OnlinePlatform linux_platform{http,      crypto,      files,    writable_files(), linux_folders,
+                                  processes, system_info, messages, settings,         deadlines};
     const std::string program = "MZ setup program";
     const std::string package = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "package body";
     std::set<fs::path> folders_used;
@@ -333,8 +328,9 @@ TEST_F(UpdateTest, OnLinuxTheInstallerIsANewFileInAFolderOfTheUsersOwn) {
 TEST_F(UpdateTest, OnLinuxAWindowsInstallerCannotStartAndTheProgramRuns) {
     platform::linux_binding::LinuxKnownFolders linux_folders;
     platform::linux_binding::LinuxProcesses linux_processes;
-    OnlinePlatform linux_platform{http,        crypto,   files,    linux_folders, linux_processes,
-                                  system_info, messages, settings, deadlines};
+    OnlinePlatform linux_platform{http,          crypto,          files,       writable_files(),
+                                  linux_folders, linux_processes, system_info, messages,
+                                  settings,      deadlines};
     const std::string program = "MZ windows program";
     const std::string package = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "package";
     for (const auto& [body, name, package_flag] : {std::tuple{program, "Nivolet-update-setup.exe", false},
