@@ -2,8 +2,7 @@
 // file (the store of record), and the matching of a process against the list.
 
 import { isNonEmptyText } from "../shared/non-empty-text.js";
-import { cacheRegistered } from "../shared/registered-cache.js";
-import { KEY_REGISTERED } from "../shared/storage-keys.js";
+import { createRegisteredCache } from "../shared/registered-cache.js";
 
 export const DEFAULT_REG = Object.freeze(
     [
@@ -59,14 +58,17 @@ export function registrationFor(process, list) {
 // The cache and the file as one page uses them: read at every poll and click, filled at start and after
 // "registered-changed".
 export function createRegisteredList({ api, storage, logEvent }) {
-    function storeRegistered(text) {
-        cacheRegistered(storage, text, (line) => logEvent("ERROR", line));
-    }
+    const registered = createRegisteredCache({
+        api,
+        storage,
+        onError: (line) => logEvent("ERROR", line),
+        readFileWhenLeftOut: true,
+    });
 
     function loadRegistered() {
-        const list = parseRegistered(storage.getItem(KEY_REGISTERED));
+        const list = parseRegistered(registered.listText());
         if (list) return list;
-        storeRegistered(DEFAULT_REG_TEXT);
+        registered.cache(DEFAULT_REG_TEXT);
         return DEFAULT_REG;
     }
 
@@ -77,8 +79,8 @@ export function createRegisteredList({ api, storage, logEvent }) {
         } catch {
             return;
         }
-        const plan = hydrationPlan(answer, storage.getItem(KEY_REGISTERED));
-        storeRegistered(plan.cache);
+        const plan = hydrationPlan(answer, registered.cachedText());
+        registered.keepFileText(plan.cache);
         if (plan.writeFile === null) return;
         try {
             await api.invoke("set_registered", { data: plan.writeFile });
@@ -87,15 +89,5 @@ export function createRegisteredList({ api, storage, logEvent }) {
         }
     }
 
-    async function refreshRegistered() {
-        let answer;
-        try {
-            answer = await api.invoke("get_registered");
-        } catch {
-            return; // the cache stays as it was
-        }
-        if (isNonEmptyText(answer)) storeRegistered(answer);
-    }
-
-    return { loadRegistered, hydrateRegistered, refreshRegistered };
+    return { loadRegistered, hydrateRegistered, refreshRegistered: registered.readFile };
 }

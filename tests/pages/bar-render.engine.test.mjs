@@ -354,7 +354,11 @@ test("a file too large for web storage is logged, left alone, and the page goes 
         await answerHuge();
         await bar.settle();
         assert.equal(await notCached(), 2);
-        assert.ok(!(await bar.logLines()).some((line) => line.includes("unhandledrejection")));
+        const lines = await bar.logLines();
+        assert.ok(!lines.some((line) => line.includes("unhandledrejection")));
+        // web storage works; it refused that size, and says so
+        assert.ok(!lines.some((line) => line.includes("does not keep")), lines.join("\n"));
+        assert.ok(lines.some((line) => line.includes("registered list not cached: too large for web storage (")));
     });
 });
 
