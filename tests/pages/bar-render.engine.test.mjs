@@ -440,6 +440,39 @@ test("registered-changed re-reads the file; the next poll uses it", async () => 
     });
 });
 
+// Counts the texts the page reads as JSON that hold registrations: the cache's text, read as a list.
+function countListReads() {
+    const parse = JSON.parse;
+    window.__listReads = 0;
+    JSON.parse = function (text, ...rest) {
+        if (typeof text === "string" && text.includes('"match"')) window.__listReads += 1;
+        return parse.call(this, text, ...rest);
+    };
+}
+
+test("the registered list is read once per change of its text, not at every poll or click", async () => {
+    const windows = [windowInfo(1, "notepad.exe", "a - Notepad", NOTEPAD), windowInfo(2, "mine.exe", "Main - Mine")];
+    const placed = { x: 0, y: 36, w: 900, h: 600 };
+    const replies = { list_windows: { value: windows }, attach_below: { value: placed }, get_window_rect: { value: placed } };
+    await withBar({ replies, initScript: countListReads }, async (bar) => {
+        const reads = () => bar.evaluate(() => window.__listReads);
+        const before = await reads();
+        await bar.nextPoll();
+        await bar.nextPoll();
+        await bar.page.click('#tabs .tab[data-hwnd="1"] .lbl');
+        await bar.waitForCalls("attach_below", 1);
+        await bar.nextPoll();
+        assert.equal(await reads(), before, "the same text is not read again");
+
+        // another page's write is read at the next poll, once
+        await bar.evaluate(() => localStorage.setItem("qv.registered", '[{"id":"u1","name":"Mine","match":"MINE"}]'));
+        await bar.nextPoll();
+        await bar.nextPoll();
+        assert.equal(await reads(), before + 1);
+        assert.deepEqual((await bar.tabs()).map((tab) => [tab.hwnd, tab.label]), [[2, "Mine · Main"]]);
+    });
+});
+
 // Every poll of an idle desktop answers the same list; a DOM write would make the engine restyle and
 // repaint the bar for nothing, three bars at a time.
 test("a poll whose list is unchanged writes nothing to the page", async () => {
