@@ -33,6 +33,7 @@
 #include "platform/linux/openssl_crypto.h"
 #include "shell/blocking_pool.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/toggle_maximize.h"
 
 namespace nivolet {
 
@@ -117,7 +118,8 @@ bool has_switch(int argc, char** argv, std::string_view name) {
     online::provide_online_commands(*dispatcher, online_services);
     if (auto opened = platform::linux_binding::LinuxDesktop::open()) {
         desktop = std::move(*opened);
-        platform::linux_binding::gtk::install_gtk_desktop_hooks(desktop->hooks());
+        platform::linux_binding::gtk::install_gtk_desktop_hooks(
+            desktop->hooks(), {shell::gtk::maximized_by_toggle, shell::gtk::end_toggle_maximize});
         windows::provide_window_commands(
             *dispatcher,
             {desktop->windows(), desktop->dwm(), desktop->monitors(), desktop->appbar(), desktop->menus(),

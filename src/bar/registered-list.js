@@ -2,8 +2,7 @@
 // file (the store of record), and the matching of a process against the list.
 
 import { isNonEmptyText } from "../shared/non-empty-text.js";
-import { cacheRegistered } from "../shared/registered-cache.js";
-import { KEY_REGISTERED } from "../shared/storage-keys.js";
+import { createRegisteredCache } from "../shared/registered-cache.js";
 
 export const DEFAULT_REG = Object.freeze(
     [
@@ -43,30 +42,55 @@ export function hydrationPlan(fileText, cachedText) {
     return { cache: text, writeFile: text };
 }
 
-export function registrationFor(process, list) {
-    const name = String(process ?? "").toLowerCase();
-    if (!Array.isArray(list)) return null;
+// What matching needs of a list, worked out once per list: the match texts of its enabled rows in lower
+// case, and each process name's answer once it has been asked for. The bar reads its list once per change
+// of the list's text, so one list serves poll after poll; nothing changes a list once read.
+const preparedLists = new WeakMap();
+
+function preparedOf(list) {
+    let prepared = preparedLists.get(list);
+    if (prepared) return prepared;
+    const rows = [];
     for (const row of list) {
         if (!row || typeof row !== "object") continue;
         if (row.enabled === false) continue;
         if (row.match === undefined || row.match === null) continue;
         const match = String(row.match).toLowerCase();
-        if (match !== "" && name.includes(match)) return row;
+        if (match !== "") rows.push({ match, row });
     }
-    return null;
+    prepared = { rows, answers: new Map() };
+    preparedLists.set(list, prepared);
+    return prepared;
+}
+
+export function registrationFor(process, list) {
+    if (!Array.isArray(list)) return null;
+    const name = String(process ?? "").toLowerCase();
+    const { rows, answers } = preparedOf(list);
+    if (!answers.has(name)) answers.set(name, rows.find(({ match }) => name.includes(match))?.row ?? null);
+    return answers.get(name);
 }
 
 // The cache and the file as one page uses them: read at every poll and click, filled at start and after
-// "registered-changed".
+// "registered-changed". The cache's text is read as a list only when it has changed.
 export function createRegisteredList({ api, storage, logEvent }) {
-    function storeRegistered(text) {
-        cacheRegistered(storage, text, (line) => logEvent("ERROR", line));
-    }
+    const registered = createRegisteredCache({
+        api,
+        storage,
+        onError: (line) => logEvent("ERROR", line),
+        readFileWhenLeftOut: true,
+    });
+    let readText = null;
+    let readList = null;
 
     function loadRegistered() {
-        const list = parseRegistered(storage.getItem(KEY_REGISTERED));
-        if (list) return list;
-        storeRegistered(DEFAULT_REG_TEXT);
+        const text = registered.listText();
+        if (text !== readText) {
+            readText = text;
+            readList = parseRegistered(text);
+        }
+        if (readList) return readList;
+        registered.cache(DEFAULT_REG_TEXT);
         return DEFAULT_REG;
     }
 
@@ -77,8 +101,8 @@ export function createRegisteredList({ api, storage, logEvent }) {
         } catch {
             return;
         }
-        const plan = hydrationPlan(answer, storage.getItem(KEY_REGISTERED));
-        storeRegistered(plan.cache);
+        const plan = hydrationPlan(answer, registered.cachedText());
+        registered.keepFileText(plan.cache);
         if (plan.writeFile === null) return;
         try {
             await api.invoke("set_registered", { data: plan.writeFile });
@@ -87,15 +111,5 @@ export function createRegisteredList({ api, storage, logEvent }) {
         }
     }
 
-    async function refreshRegistered() {
-        let answer;
-        try {
-            answer = await api.invoke("get_registered");
-        } catch {
-            return; // the cache stays as it was
-        }
-        if (isNonEmptyText(answer)) storeRegistered(answer);
-    }
-
-    return { loadRegistered, hydrateRegistered, refreshRegistered };
+    return { loadRegistered, hydrateRegistered, refreshRegistered: registered.readFile };
 }

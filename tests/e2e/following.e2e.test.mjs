@@ -199,6 +199,38 @@ test("the maximise button widens the bar along the work area's top, and its seco
   assert.equal(await tabClass(logo), "tab active");
 });
 
+test("a maximised bar dragged away from where the maximise put it is maximised again by the next click", async () => {
+  await clickOn("#max");
+  const area = workArea();
+  const maximised = { x: area.x, y: area.y, w: area.w, h: BAR_HEIGHT };
+  await until(() => isDeepStrictEqual(clients.outerRect(bar), maximised), "the maximised bar");
+  await dragGrip(0, 300);
+  const dragged = clients.outerRect(bar);
+  await clickOn("#max");
+  await until(() => isDeepStrictEqual(clients.outerRect(bar), maximised), "the bar maximised again");
+  await clickOn("#max");
+  await until(() => isDeepStrictEqual(clients.outerRect(bar), dragged), "the bar where it was dragged");
+});
+
+test("docking ends the maximise: the next click of the maximise button widens the docked bar again", async () => {
+  await clickOn("#max");
+  const area = workArea();
+  const maximised = { x: area.x, y: area.y, w: area.w, h: BAR_HEIGHT };
+  await until(() => isDeepStrictEqual(clients.outerRect(bar), maximised), "the maximised bar");
+
+  await clickOn("#dockT");
+  const docked = maximised;
+  await until(() => workArea().y === area.y + BAR_HEIGHT, "the top strip reserved");
+  await until(() => isDeepStrictEqual(clients.outerRect(bar), docked), "the bar docked across the full width");
+
+  // As on Windows, where docking restores a maximised bar first, this click maximises the docked bar (into
+  // the work area below its strip) instead of giving it back the size and place it had before the first.
+  await clickOn("#max");
+  const below = workArea();
+  await until(() => isDeepStrictEqual(clients.outerRect(bar), { x: below.x, y: below.y, w: below.w, h: BAR_HEIGHT }),
+    "the docked bar maximised again at full width");
+});
+
 test("a minimised window slides back below the bar without leaving the monitor", async () => {
   await attach(logo);
   // The user puts it somewhere else on the monitor, smaller.

@@ -8,10 +8,11 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import { THEMES } from "../../src/shared/themes.js";
-import { makeHome, startDriven, until, writeRegistered } from "./support/program.mjs";
+import { findShownWindows, makeHome, startDriven, until, writeRegistered, xdotool } from "./support/program.mjs";
 import { decodePng } from "./support/png.mjs";
 import { crop, distance, inner, otherInks, parseHex, shareOf, textOnBox } from "./support/pixels.mjs";
 import { startWindowManager } from "./support/window-manager.mjs";
+import { xClients } from "./support/x-clients.mjs";
 
 const artefacts = process.env.NIVOLET_ARTEFACTS;
 if (!artefacts) throw new Error("NIVOLET_ARTEFACTS names the folder for the pages' screenshots");
@@ -37,6 +38,10 @@ const REGISTERED = [
     { id: "ulook02", name: "Code", match: "Code.exe", enabled: true },
 ];
 const ROW = "#list .reg:first-child";
+// More rows than the programs panel shows at once, so that the list scrolls.
+const LONG_LIST = Array.from({ length: 30 }, (_, i) => ({ id: `ulong${i}`, name: `Program ${i}`, match: `program${i}.exe` }));
+// A press this far inside a control's right edge: where a scroll bar lying over the list would take it.
+const RIGHT_EDGE_IN = 2;
 const ROW_LISTS = { "✕ 동작": `${ROW} .opt.act select`, "크기": `${ROW} .opt.size select`, "정렬": `${ROW} .opt.align select` };
 const BAR_BUTTONS = ["#dockL", "#dockT", "#dockR", "#minothers", "#mode", "#gear", "#plus", "#min", "#max", "#close"];
 
@@ -63,12 +68,20 @@ after(async () => {
 
 const themeOf = (id) => THEMES.find((theme) => theme.id === id);
 
-async function openSettingsFromBar() {
+async function openSettingsFromBar(rows = REGISTERED.length) {
     await app.wd.switchTo(await app.handle("main"));
     await app.wd.click("#gear");
     await inSettings();
-    await until(() => app.wd.execute(`return document.querySelectorAll("#list .reg").length === ${REGISTERED.length};`),
+    await until(() => app.wd.execute(`return document.querySelectorAll("#list .reg").length === ${rows};`),
         "the registered rows in the settings window");
+}
+
+// The file holds `list`, and the settings window, hidden and shown again from the bar, draws it.
+async function showRegistered(list) {
+    await inSettings();
+    await app.wd.evaluate(`await window.__NIVOLET__.invoke("set_registered", { data: args[0] });
+        await window.__NIVOLET__.invoke("plugin:window|hide", { label: "settings" });`, [JSON.stringify(list)]);
+    await openSettingsFromBar(list.length);
 }
 
 const inSettings = async () => app.wd.switchTo(await app.handle("settings"));
@@ -159,6 +172,46 @@ test("the delete mark of a registered row is a picture of more than one colour, 
         await keep(`delete-mark-${theme.id}.png`, png);
         const inks = otherInks(decodePng(png), parseHex(theme.hi), parseHex(theme.muted));
         assert.ok(inks.length >= 2, `${theme.id}: besides the text colour the mark shows ${JSON.stringify(inks)}`);
+    }
+});
+
+test("with a list longer than its panel, a row's switch and delete mark take a press at their right edge", async () => {
+    await pickSettingsTheme(themeOf("slate"));
+    await showTab("panel-programs");
+    await showRegistered(LONG_LIST);
+    try {
+        const [window] = await until(async () => {
+            const shown = await findShownWindows("Nivolet 설정");
+            return shown.length === 1 && shown.map(Number);
+        }, "the settings window");
+        const origin = xClients(home.env).geometry(window);
+        assert.ok(await app.wd.execute(`const list = document.getElementById("list");
+            return list.scrollHeight > list.clientHeight;`), "the list scrolls");
+        await keep("settings-long-list.png", await app.wd.elementScreenshot("body"));
+
+        const rowIs = (match, state) => app.wd.execute(`const row = [...document.querySelectorAll("#list .reg")]
+            .find((node) => node.querySelector(".mt code").textContent === arguments[0]);
+            return row ? row.className : "gone";`, [match]).then((now) => now === state);
+        // A user presses the pointer a little inside the control's right edge, the row scrolled to `block`.
+        const pressRightEdge = async (match, control, block) => {
+            const point = await app.wd.execute(`const [match, control, block, inset] = arguments;
+                const row = [...document.querySelectorAll("#list .reg")]
+                    .find((node) => node.querySelector(".mt code").textContent === match);
+                row.scrollIntoView({ block });
+                const box = row.querySelector(control).getBoundingClientRect();
+                return { x: box.right - inset, y: box.top + box.height / 2 };`, [match, control, block, RIGHT_EDGE_IN]);
+            await xdotool("mousemove", String(Math.round(origin.x + point.x)), String(Math.round(origin.y + point.y)),
+                "click", "1");
+        };
+        for (const [index, block] of [[0, "start"], [14, "center"], [29, "end"]]) {
+            const { match } = LONG_LIST[index];
+            await pressRightEdge(match, ".switch", block);
+            await until(() => rowIs(match, "reg off"), `the switch of row ${index} turned off`);
+            await pressRightEdge(match, ".del", block);
+            await until(() => rowIs(match, "gone"), `row ${index} deleted`);
+        }
+    } finally {
+        await showRegistered(REGISTERED);
     }
 });
 

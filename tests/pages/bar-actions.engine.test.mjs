@@ -164,8 +164,11 @@ test("a detachment check whose rectangle was read while a follow ran does not ju
             await bar.page.clock.runFor(24);
             await bar.waitFor(() => window.__standIn.pendingCount("follow_below") === 1);
             if (checkFirst) {
-                await bar.evaluate(() => window.__standIn.resolve("follow_below", 0, null));
+                // the rectangle shows the follow's move while `lastRect` still holds the attach's answer
                 await bar.evaluate(([rect]) => window.__standIn.resolve("get_window_rect", 0, rect), [followed]);
+                await bar.settle();
+                assert.equal(await classOf(bar, PAD.hwnd), "tab active", "check answered while the follow runs");
+                await bar.evaluate(([rect]) => window.__standIn.resolve("follow_below", 0, rect), [followed]);
                 await bar.settle();
             } else {
                 await bar.reply("get_window_rect", { value: followed });

@@ -354,7 +354,11 @@ test("a file too large for web storage is logged, left alone, and the page goes 
         await answerHuge();
         await bar.settle();
         assert.equal(await notCached(), 2);
-        assert.ok(!(await bar.logLines()).some((line) => line.includes("unhandledrejection")));
+        const lines = await bar.logLines();
+        assert.ok(!lines.some((line) => line.includes("unhandledrejection")));
+        // web storage works; it refused that size, and says so
+        assert.ok(!lines.some((line) => line.includes("does not keep")), lines.join("\n"));
+        assert.ok(lines.some((line) => line.includes("registered list not cached: too large for web storage (")));
     });
 });
 
@@ -433,6 +437,39 @@ test("registered-changed re-reads the file; the next poll uses it", async () => 
             await bar.settle();
             assert.equal(await bar.evaluate(() => localStorage.getItem("qv.registered")), changed);
         }
+    });
+});
+
+// Counts the texts the page reads as JSON that hold registrations: the cache's text, read as a list.
+function countListReads() {
+    const parse = JSON.parse;
+    window.__listReads = 0;
+    JSON.parse = function (text, ...rest) {
+        if (typeof text === "string" && text.includes('"match"')) window.__listReads += 1;
+        return parse.call(this, text, ...rest);
+    };
+}
+
+test("the registered list is read once per change of its text, not at every poll or click", async () => {
+    const windows = [windowInfo(1, "notepad.exe", "a - Notepad", NOTEPAD), windowInfo(2, "mine.exe", "Main - Mine")];
+    const placed = { x: 0, y: 36, w: 900, h: 600 };
+    const replies = { list_windows: { value: windows }, attach_below: { value: placed }, get_window_rect: { value: placed } };
+    await withBar({ replies, initScript: countListReads }, async (bar) => {
+        const reads = () => bar.evaluate(() => window.__listReads);
+        const before = await reads();
+        await bar.nextPoll();
+        await bar.nextPoll();
+        await bar.page.click('#tabs .tab[data-hwnd="1"] .lbl');
+        await bar.waitForCalls("attach_below", 1);
+        await bar.nextPoll();
+        assert.equal(await reads(), before, "the same text is not read again");
+
+        // another page's write is read at the next poll, once
+        await bar.evaluate(() => localStorage.setItem("qv.registered", '[{"id":"u1","name":"Mine","match":"MINE"}]'));
+        await bar.nextPoll();
+        await bar.nextPoll();
+        assert.equal(await reads(), before + 1);
+        assert.deepEqual((await bar.tabs()).map((tab) => [tab.hwnd, tab.label]), [[2, "Mine · Main"]]);
     });
 });
 

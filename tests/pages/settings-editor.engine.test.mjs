@@ -65,7 +65,7 @@ test("a list too large for web storage: the page shows and edits the file's list
         await settings.settle();
         const lines = await settings.logLines();
         assert.ok(lines.length >= 1 && lines[0].startsWith("ERROR [settings] registered list not cached: "), lines.join("\n"));
-        assert.equal(await settings.stored("qv.registered"), null, "the cache keeps no stale list");
+        assert.equal(await settings.stored("qv.registered"), "", "the cache keeps no stale list");
         assert.deepEqual((await settings.rows()).map((row) => row.name), ["VS Code", BIG_ROW_NAME]);
         assert.deepEqual(await settings.callsOf("set_registered"), [], "start-up writes nothing");
 
@@ -83,7 +83,12 @@ test("a list too large for web storage: the page shows and edits the file's list
             [["VS Code", false, 0], [BIG_ROW_NAME, true, BULK_LENGTH]],
             [["VS Code", true, 0], [BIG_ROW_NAME, true, BULK_LENGTH]],
         ]);
-        assert.equal(await settings.stored("qv.registered"), null);
+        assert.equal(await settings.stored("qv.registered"), "");
+        // the start and each save are refused for their size, which is what the log says, and nothing else
+        const refusal = "ERROR [settings] registered list not cached: too large for web storage (";
+        const logged = await settings.logLines();
+        assert.equal(logged.length, 3, logged.join("\n"));
+        assert.ok(logged.every((line) => line.startsWith(refusal)), logged.join("\n"));
     });
 });
 

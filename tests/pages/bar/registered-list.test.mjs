@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 
 import { MODE_REGISTERED } from "../../../src/bar/mode.js";
 import {
+    createRegisteredList,
     DEFAULT_REG,
     DEFAULT_REG_TEXT,
     hydrationPlan,
@@ -106,4 +107,41 @@ test("an unusable cache text reads as no list", () => {
         ['[{"id":"x"}]', [{ id: "x" }]],
     ];
     for (const [text, expected] of cases) assert.deepEqual(parseRegistered(text), expected, String(text));
+});
+
+test("the cache's text is read as a list once per change of it, however often the bar asks", () => {
+    const values = new Map([["qv.registered", JSON.stringify([VS_CODE])]]);
+    const storage = { getItem: (key) => values.get(key) ?? null, setItem: (key, value) => values.set(key, value) };
+    const { loadRegistered } = createRegisteredList({ api: {}, storage, logEvent: () => {} });
+    const first = loadRegistered();
+    assert.deepEqual(first, [VS_CODE]);
+    assert.equal(loadRegistered(), first, "the same text, the list already read");
+
+    const pad = { id: "u1", name: "Pad", match: "notepad.exe" };
+    values.set("qv.registered", JSON.stringify([pad]));
+    assert.deepEqual(loadRegistered(), [pad]);
+    values.set("qv.registered", "{broken");
+    assert.equal(loadRegistered(), DEFAULT_REG);
+    assert.equal(values.get("qv.registered"), DEFAULT_REG_TEXT);
+    assert.equal(loadRegistered(), loadRegistered());
+});
+
+test("matching reads a list's rows once, and answers a process it has matched before from that", () => {
+    let reads = 0;
+    const counted = (name, match) => ({
+        id: name,
+        name,
+        get match() {
+            reads += 1;
+            return match;
+        },
+    });
+    const list = [counted("Pad", "notepad.exe"), counted("Code", "code.exe")];
+    assert.equal(registrationFor("Code.exe", list).name, "Code");
+    const readOnce = reads;
+    for (const process of ["Code.exe", "code.exe", "notepad.exe", "other.exe", "Notepad.exe"]) registrationFor(process, list);
+    assert.equal(reads, readOnce);
+    assert.equal(registrationFor("NOTEPAD.EXE", list).name, "Pad");
+    assert.equal(registrationFor("other.exe", list), null);
+    assert.equal(registrationFor("Code.exe", [counted("Later", "code")]).name, "Later", "another list, read anew");
 });

@@ -70,15 +70,32 @@ test("the loss is told once however many keys are lost", () => {
     assert.deepEqual(losses, ["qv.mode"]);
 });
 
-test("a value the storage refuses is thrown for, and the old one no longer answers in any page", () => {
+test("a value refused for its size is thrown for, and every page then reads the key as empty, none as lost", () => {
     const storage = engineStorage(10);
-    const { page } = kept(storage);
-    const other = keptStorage(storage, () => {});
+    const { page, losses } = kept(storage);
+    const other = kept(storage);
     page.setItem("qv.registered", "[old]");
-    assert.equal(other.getItem("qv.registered"), "[old]");
+    assert.equal(other.page.getItem("qv.registered"), "[old]");
     assert.throws(() => page.setItem("qv.registered", "[a much longer list]"), { name: "QuotaExceededError" });
-    assert.equal(storage.getItem("qv.registered"), null, "the storage holds no stale list");
-    assert.equal(page.getItem("qv.registered"), "[a much longer list]");
+    assert.equal(storage.getItem("qv.registered"), "", "the storage holds no stale list");
+    assert.equal(other.page.getItem("qv.registered"), "", "the other page does not answer its old copy");
+    assert.equal(page.getItem("qv.registered"), "");
+    assert.deepEqual([losses, other.losses], [[], []], "a refusal for size is no loss");
+
+    page.setItem("qv.registered", "[short]");
+    assert.equal(other.page.getItem("qv.registered"), "[short]");
+});
+
+test("a storage that refuses every value leaves the page its own copy", () => {
+    const storage = engineStorage();
+    const { page } = kept(storage);
+    page.setItem("qv.mode", "all");
+    storage.setItem = () => {
+        throw new DOMException("denied", "SecurityError");
+    };
+    assert.throws(() => page.setItem("qv.mode", "registered"), { name: "SecurityError" });
+    assert.equal(page.getItem("qv.mode"), "registered");
+    assert.equal(storage.getItem("qv.mode"), null);
 });
 
 test("a storage that cannot even be read counts as holding nothing", () => {

@@ -35,6 +35,13 @@ public:
         std::function<std::uint64_t(const std::vector<PopupMenuItem>& items, Point at, Hwnd owner)>;
     // The factor the shell draws the window with (1 for a window of another program).
     using ScaleFactor = std::function<double(Hwnd window)>;
+    // The shell's own maximise of one of its windows (the bar's maximise button), which X11 cannot show as a
+    // window state: whether the window lies maximised by it, and the end of it, which leaves the window
+    // where it lies (false when the shell had not maximised the window).
+    struct OwnWindowMaximize {
+        std::function<bool(Hwnd window)> is_maximized;
+        std::function<bool(Hwnd window)> end;
+    };
 
     void set_apply_own_window_style(ApplyOwnWindowStyle hook) {
         std::lock_guard lock(mutex_);
@@ -48,6 +55,10 @@ public:
         std::lock_guard lock(mutex_);
         scale_factor_ = std::move(hook);
     }
+    void set_own_window_maximize(OwnWindowMaximize hook) {
+        std::lock_guard lock(mutex_);
+        own_window_maximize_ = std::move(hook);
+    }
     ApplyOwnWindowStyle apply_own_window_style() const {
         std::lock_guard lock(mutex_);
         return apply_own_window_style_;
@@ -60,12 +71,17 @@ public:
         std::lock_guard lock(mutex_);
         return scale_factor_;
     }
+    OwnWindowMaximize own_window_maximize() const {
+        std::lock_guard lock(mutex_);
+        return own_window_maximize_;
+    }
 
 private:
     mutable std::mutex mutex_;
     ApplyOwnWindowStyle apply_own_window_style_;
     TrackPopupMenu track_popup_menu_;
     ScaleFactor scale_factor_;
+    OwnWindowMaximize own_window_maximize_;
 };
 
 }  // namespace nivolet::platform::linux_binding

@@ -204,8 +204,11 @@ bool X11Windows::is_window(Hwnd hwnd) {
 
 bool X11Windows::is_zoomed(Hwnd hwnd) {
     const auto window = window_id(hwnd);
+    if (!window) return false;
+    if (const auto own = hooks_->own_window_maximize(); own.is_maximized && own.is_maximized(hwnd))
+        return true;
     ClientFacts fresh;
-    return window && is_maximized(facts_of(*window, kFactNetWmState, fresh), session_->atoms());
+    return is_maximized(facts_of(*window, kFactNetWmState, fresh), session_->atoms());
 }
 
 std::int32_t X11Windows::get_window_text_length(Hwnd hwnd) {
@@ -465,14 +468,21 @@ bool X11Windows::change_show_state(Hwnd hwnd, std::int32_t command, bool wait) {
     return false;
 }
 
+void X11Windows::end_own_maximize(Hwnd hwnd, std::int32_t command) {
+    if (show_change(command) != ShowChange::restore) return;
+    if (const auto own = hooks_->own_window_maximize(); own.end) own.end(hwnd);
+}
+
 bool X11Windows::show_window(Hwnd hwnd, std::int32_t command) {
     // ShowWindow answers whether the window was visible before.
     const bool was_visible = is_window_visible(hwnd);
+    end_own_maximize(hwnd, command);
     change_show_state(hwnd, command, true);
     return was_visible;
 }
 
 bool X11Windows::show_window_async(Hwnd hwnd, std::int32_t command) {
+    end_own_maximize(hwnd, command);
     const bool started = change_show_state(hwnd, command, false);
     // Within an enumeration the requests go out together at its end.
     if (enumeration_snapshot() == nullptr) flush();

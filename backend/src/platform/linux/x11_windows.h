@@ -58,6 +58,9 @@ private:
     const ClientFacts& facts_of(xcb_window_t window, FactMask wanted, ClientFacts& fresh);
     std::int64_t derived_ex_style(const Atoms& atoms, xcb_window_t window, const ClientFacts& facts);
     bool change_show_state(Hwnd hwnd, std::int32_t command, bool wait);
+    // A restore ends the shell's own maximise of its window too, as it ends a maximise on Windows; the
+    // window stays where it lies until the caller places it, as docking does.
+    void end_own_maximize(Hwnd hwnd, std::int32_t command);
     // Sends what this thread's connection holds back.
     void flush();
     // Asks the window manager to take both maximised states off; when `wait`, waits until it has and the

@@ -10,4 +10,13 @@ namespace nivolet::shell::gtk {
 // the window manager's maximised state, so that state cannot tell the two apart as it does on Windows.
 void toggle_maximized(GtkWindow* window);
 
+// Whether the toggle maximised the window and it lies where the maximise left it, folded or not: what a
+// maximised window is to Windows.
+bool maximized_by_toggle(GtkWindow* window);
+
+// Forgets the toggle's maximise of the window, which stays where it lies, so that the next toggle maximises
+// it again: what a restore before placing a window anew (docking) does on Windows. False when the window
+// was not maximised by the toggle.
+bool end_toggle_maximize(GtkWindow* window);
+
 }  // namespace nivolet::shell::gtk

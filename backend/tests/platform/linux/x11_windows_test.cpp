@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "lib/errors/error_text.h"
 #include "platform/linux/linux_desktop.h"
@@ -307,6 +309,41 @@ TEST_F(X11WindowsTest, MaximisedStateIsZoomedAndRestoreEndsIt) {
     windows().show_window(window, kSwRestore);
     EXPECT_TRUE(desktop.wait_until([&] { return !windows().is_zoomed(window) && at_own_width(window, 300); }))
         << "width " << rect_of(window).right - rect_of(window).left;
+}
+
+// The shell maximises its bars itself, which X11 shows as no state; a restore (docking's) ends that as it
+// ends a maximise on Windows, and leaves the window for the caller to place.
+TEST_F(X11WindowsTest, AWindowTheShellMaximisedIsZoomedUntilARestoreEndsThat) {
+    const auto bar = desktop.start_client({"--geometry", "300x200+40+40"});
+    const auto other = desktop.start_client({"--geometry", "300x200+400+40"});
+    std::map<Hwnd, bool> maximized{{Hwnd{bar}, true}};
+    binding->hooks().set_own_window_maximize(
+        {[&](Hwnd hwnd) { return maximized[hwnd]; },
+         [&](Hwnd hwnd) { return std::exchange(maximized[hwnd], false); }});
+    const Rect before = rect_of(bar);
+    EXPECT_TRUE(windows().is_zoomed(bar));
+    EXPECT_FALSE(windows().is_zoomed(other));
+    EXPECT_FALSE(windows().is_zoomed(0x7fffff01));
+
+    // A minimised window stays maximised, as on Windows.
+    windows().show_window(bar, kSwMinimize);
+    EXPECT_TRUE(windows().is_zoomed(bar));
+    windows().show_window(bar, kSwRestore);
+    EXPECT_FALSE(windows().is_zoomed(bar));
+    EXPECT_EQ(rect_of(bar), before);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> restores{
+        {"a restore", [&] { windows().show_window(bar, kSwRestore); }},
+        {"a restore not waited for", [&] { windows().show_window_async(bar, kSwRestore); }},
+        {"a show in the normal state", [&] { windows().show_window(bar, kSwShowNormal); }},
+    };
+    for (const auto& [what, restore] : restores) {
+        SCOPED_TRACE(what);
+        maximized[Hwnd{bar}] = true;
+        restore();
+        EXPECT_FALSE(windows().is_zoomed(bar));
+        EXPECT_EQ(rect_of(bar), before) << "a restore leaves the window where it lies";
+    }
 }
 
 TEST_F(X11WindowsTest, AMinimisedWindowIsWhereWindowsKeepsMinimisedWindows) {

@@ -57,6 +57,17 @@ GdkEvent* trigger_event(GdkWindow* root, Point at) {
     return event;
 }
 
+// A question about one of the shell's own windows, asked on the GTK main thread; false for any other window
+// and from any other thread.
+std::function<bool(Hwnd)> about_own_window(std::function<bool(GtkWindow*)> question) {
+    if (!question) return {};
+    return [question = std::move(question)](Hwnd hwnd) {
+        if (!on_gtk_thread()) return false;
+        GtkWindow* window = own_window(hwnd);
+        return window != nullptr && question(window);
+    };
+}
+
 int primary_scale_factor() {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return 1;
@@ -133,10 +144,12 @@ std::uint64_t track_popup_menu(const std::vector<PopupMenuItem>& items, Point at
     return run.chosen;
 }
 
-void install_gtk_desktop_hooks(DesktopHooks& hooks) {
+void install_gtk_desktop_hooks(DesktopHooks& hooks, GtkWindowMaximize maximize) {
     gtk_thread = std::this_thread::get_id();
     hooks.set_apply_own_window_style(apply_own_window_style);
     hooks.set_track_popup_menu(track_popup_menu);
+    hooks.set_own_window_maximize(
+        {about_own_window(std::move(maximize.is_maximized)), about_own_window(std::move(maximize.end))});
     // GDK on X11 draws every window with one factor, fixed at start.
     const double scale = primary_scale_factor();
     hooks.set_scale_factor([scale](Hwnd) { return scale; });

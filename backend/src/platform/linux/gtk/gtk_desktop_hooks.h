@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +15,14 @@
 // and menu calls refuse.
 namespace nivolet::platform::linux_binding::gtk {
 
+// The shell's own maximise of its windows, as the shell keeps it (see DesktopHooks::OwnWindowMaximize).
+struct GtkWindowMaximize {
+    std::function<bool(GtkWindow* window)> is_maximized;
+    std::function<bool(GtkWindow* window)> end;
+};
+
 // Call once, on the GTK main thread, after GTK has been started.
-void install_gtk_desktop_hooks(DesktopHooks& hooks);
+void install_gtk_desktop_hooks(DesktopHooks& hooks, GtkWindowMaximize maximize = {});
 
 // Focus hints and taskbar hints through GTK, which rewrites WM_HINTS itself.
 bool apply_own_window_style(Hwnd window, OwnWindowStyle style);

@@ -6,8 +6,10 @@
 #include "platform/linux/gtk/gtk_desktop_hooks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/x11_test_desktop.h"
 #include "platform/win32_constants.h"
+#include "shell/gtk/toggle_maximize.h"
 
 namespace nivolet::platform::linux_binding::gtk {
 namespace {
@@ -55,10 +58,27 @@ protected:
     static void run_gtk() {
         while (gtk_events_pending()) gtk_main_iteration();
     }
+    // Turns GTK's own loop, whose frame clock sends a window's moves and sizes on their way, until
+    // `condition` holds, within a limit.
+    static bool gtk_until(const std::function<bool()>& condition) {
+        constexpr auto kLimit = std::chrono::seconds(10);
+        constexpr guint kWakeEveryMs = 20;
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        const guint wake = g_timeout_add(
+            kWakeEveryMs, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        bool held = condition();
+        while (!held && std::chrono::steady_clock::now() < deadline) {
+            g_main_context_iteration(nullptr, TRUE);
+            held = condition();
+        }
+        g_source_remove(wake);
+        return held;
+    }
     // A shown GTK window, once the window manager manages it.
-    static GtkWidget* shown_window(const char* title) {
+    static GtkWidget* shown_window(const char* title, bool decorated = true) {
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window), title);
+        gtk_window_set_decorated(GTK_WINDOW(window), decorated ? TRUE : FALSE);
         gtk_window_set_default_size(GTK_WINDOW(window), 400, 36);
         gtk_widget_show_all(window);
         gdk_display_flush(gdk_display_get_default());
@@ -107,6 +127,49 @@ TEST_F(GtkDesktopHooksTest, TheBarStylesSetTheFocusAndTaskbarHintsThroughGtk) {
 
     const auto stranger = desktop->start_client({});
     EXPECT_FALSE(apply_own_window_style(stranger, {true, true}));
+}
+
+// The bar's maximise button is the shell's own toggle, which X11 shows as no state: the binding takes the
+// bar for maximised while it lies where the toggle put it, and a restore there (docking restores a bar before
+// it places it) ends that, so that the next press maximises the docked bar again rather than give it back
+// the size and place it had before the first.
+TEST_F(GtkDesktopHooksTest, ARestoreEndsTheToggleMaximiseAsDockingDoesOnWindows) {
+    install_gtk_desktop_hooks(binding->hooks(),
+                              {shell::gtk::maximized_by_toggle, shell::gtk::end_toggle_maximize});
+    GtkWidget* bar = shown_window("bar", false);
+    const auto xid = xid_of(bar);
+    auto& windows = binding->windows();
+    const auto work =
+        binding->monitors()
+            .get_monitor_info(binding->monitors().monitor_from_window(xid, kMonitorDefaultToNearest))
+            ->work;
+    // Where the binding reads the window, and GTK has seen it go.
+    const auto placed_at = [&](const Rect& rect) {
+        return gtk_until([&] {
+            int width = 0;
+            int height = 0;
+            gtk_window_get_size(GTK_WINDOW(bar), &width, &height);
+            return windows.get_window_rect(xid).value_or(Rect{}) == rect && width == rect.right - rect.left &&
+                   height == rect.bottom - rect.top;
+        });
+    };
+    EXPECT_FALSE(windows.is_zoomed(xid));
+
+    shell::gtk::toggle_maximized(GTK_WINDOW(bar));
+    ASSERT_TRUE(placed_at(work));
+    EXPECT_TRUE(windows.is_zoomed(xid));
+    windows.show_window(xid, kSwRestore);
+    EXPECT_FALSE(windows.is_zoomed(xid));
+    // docked across the full width, which the maximise also gave it
+    const Rect docked{work.left, work.top, work.right, work.top + 36};
+    ASSERT_TRUE(windows.set_window_pos(xid, 0, docked.left, docked.top, docked.right - docked.left,
+                                       docked.bottom - docked.top, kSwpNoZOrder | kSwpNoActivate));
+    ASSERT_TRUE(placed_at(docked));
+
+    // GTK's own request here would equal its first and go nowhere: the docking moved the bar behind its back.
+    shell::gtk::toggle_maximized(GTK_WINDOW(bar));
+    EXPECT_TRUE(placed_at(work)) << "the docked bar maximised again";
+    gtk_widget_destroy(bar);
 }
 
 // Presses keys once the menu shows, as a user would.
