@@ -137,9 +137,10 @@ void check_data_files(std::string_view content) {
     const bool utf8 = platform::is_valid_utf8(content);
     // What the readers get: a text they take, or nothing.
     const bool taken = utf8 && fits;
-    check(data::get_registered(world.data_folder) == (taken ? content : std::string_view{}),
+    const bool list_fits = content.size() <= data::kMaxRegisteredFileBytes;
+    check(data::get_registered(world.data_folder) == (utf8 && list_fits ? content : std::string_view{}),
           "the registered list reads unchanged when it is UTF-8 within the bound, empty otherwise", content);
-    check_registered_save(world, content, utf8, fits);
+    check_registered_save(world, content, utf8, list_fits);
 
     FuzzCrypto crypto;
     platform::sim::SimProcesses processes;

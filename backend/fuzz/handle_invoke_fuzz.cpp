@@ -271,7 +271,7 @@ private:
         if (command == "set_registered" && !files_failing_) {
             // A list beyond the bound is not read back.
             const auto data = payload["data"].get<std::string>();
-            known_["get_registered"] = data.size() <= data::kMaxSmallFileBytes ? data : std::string();
+            known_["get_registered"] = data.size() <= data::kMaxRegisteredFileBytes ? data : std::string();
         } else if (command == "set_telemetry" && !files_failing_) {
             known_["telemetry_status"] = std::string(payload["enabled"].get<bool>() ? online::kConsentGranted
                                                                                     : online::kConsentDenied);

@@ -72,8 +72,9 @@ platform::IoResult<void> write_small_file(platform::FileApi& files, const std::f
     return {};
 }
 
-std::optional<std::string> read_small_file(platform::FileApi& files, const std::filesystem::path& path) {
-    auto bytes = files.read_file(path, kMaxSmallFileBytes);
+std::optional<std::string> read_small_file(platform::FileApi& files, const std::filesystem::path& path,
+                                           std::size_t max_bytes) {
+    auto bytes = files.read_file(path, max_bytes);
     if (!bytes) return std::nullopt;
     return std::move(*bytes);
 }

@@ -25,7 +25,8 @@ inline constexpr std::size_t kMaxSmallFileBytes = 64 * 1024;
                                                         std::string_view bytes);
 
 // The file's bytes; absent when it cannot be read for any reason (read failures count as absent), and
-// when it is no regular file or larger than kMaxSmallFileBytes.
-std::optional<std::string> read_small_file(platform::FileApi& files, const std::filesystem::path& path);
+// when it is no regular file or larger than `max_bytes`.
+std::optional<std::string> read_small_file(platform::FileApi& files, const std::filesystem::path& path,
+                                           std::size_t max_bytes = kMaxSmallFileBytes);
 
 }  // namespace nivolet::data

@@ -56,7 +56,7 @@ platform::IoResult<KeptName> kept_name_in(platform::FileApi& files, const std::f
 // nothing is moved when there is no file or the pages can read it. A file that cannot be moved stops the
 // save, which would lose it.
 platform::IoResult<void> keep_unreadable_list(platform::FileApi& files, const std::filesystem::path& path) {
-    if (const auto text = files.read_file(path, kMaxSmallFileBytes);
+    if (const auto text = files.read_file(path, kMaxRegisteredFileBytes);
         text && (text->empty() || is_readable_list(*text)))
         return {};
     const auto kept = kept_name_in(files, path.parent_path());
@@ -78,7 +78,7 @@ bool is_readable_list(std::string_view text) {
 }
 
 std::string get_registered(const DataFolderPlatform& platform) {
-    auto text = read_small_file(platform.files, registered_path(platform));
+    auto text = read_small_file(platform.files, registered_path(platform), kMaxRegisteredFileBytes);
     if (!text || !platform::is_valid_utf8(*text)) return {};
     return std::move(*text);
 }

@@ -10,6 +10,10 @@
 namespace nivolet::data {
 
 inline constexpr std::string_view kRegisteredFileName = "registered.json";
+// The largest registered list read. It is the user's own list, which may have grown long: ten thousand
+// programs take about a megabyte, and the pages' web storage keeps no more than about five. A larger file
+// is not one the pages wrote, and reads as unreadable rather than filling the memory.
+inline constexpr std::size_t kMaxRegisteredFileBytes = 4 * 1024 * 1024;
 
 // The file's text unchanged, or the empty text when it is missing, unreadable or not valid UTF-8.
 std::string get_registered(const DataFolderPlatform& platform);

@@ -5,6 +5,7 @@
 
 #include "common/data/small_file.h"
 #include "lib/app/command_fixture.h"
+#include "lib/data/registered_file.h"
 #include "platform/sim/sim_messages.h"
 #include "platform/utf.h"
 #include "support/error_forms.h"
@@ -58,6 +59,22 @@ TEST_F(RegisteredCommandsTest, StoredTextComesBackByteForByte) {
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->get<std::string>(), text);
     }
+}
+
+// A user's list may be far longer than the program's other small files, and still is the user's.
+TEST_F(RegisteredCommandsTest, AListOfTenThousandProgramsIsReadWholeAndReplacedWithoutACopy) {
+    std::string list = "[";
+    for (int i = 0; i < 10000; ++i) {
+        if (i > 0) list += ",";
+        list += R"({"id":"u)" + std::to_string(i) + R"(","name":"Program )" + std::to_string(i) +
+                R"(","match":"program)" + std::to_string(i) + R"(.exe","closeAction":"minimize"})";
+    }
+    list += "]";
+    ASSERT_GT(list.size(), data::kMaxSmallFileBytes);
+    ASSERT_TRUE(call("set_registered", json{{"data", list}}).has_value());
+    EXPECT_EQ(call("get_registered")->get<std::string>(), list);
+    ASSERT_TRUE(call("set_registered", json{{"data", "[]"}}).has_value());
+    EXPECT_FALSE(std::filesystem::exists(kept_file(1)));
 }
 
 TEST_F(RegisteredCommandsTest, AnswersEmptyTextWhenTheFileCannotBeRead) {
@@ -139,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"json_but_no_list", R"({"id":"u1"})"},
                       UnreadableCase{"blanks_only", " \r\n"},
                       UnreadableCase{"too_large_to_read",
-                                     "[\"" + std::string(data::kMaxSmallFileBytes, 'x') + "\"]"}),
+                                     "[\"" + std::string(data::kMaxRegisteredFileBytes, 'x') + "\"]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegisteredCommandsTest, AReadableListOrNoneIsReplacedWithoutACopy) {
