@@ -3,10 +3,12 @@
 
 import { startBarPage } from "./bar/start-up.js";
 
+// The start-up sequence runs once the document has loaded, so that its first calls, storage reads and
+// handlers do not hold back the bar's load.
 if (typeof window !== "undefined" && window.__NIVOLET__) {
-    if (document.readyState === "loading") {
-        document.addEventListener("DOMContentLoaded", () => startBarPage(window.__NIVOLET__), { once: true });
-    } else {
+    if (document.readyState === "complete") {
         startBarPage(window.__NIVOLET__);
+    } else {
+        window.addEventListener("load", () => startBarPage(window.__NIVOLET__), { once: true });
     }
 }
