@@ -3,12 +3,13 @@
 
 import { startBarPage } from "./bar/start-up.js";
 
-// The start-up sequence runs once the document has loaded, so that its first calls, storage reads and
-// handlers do not hold back the bar's load.
+// The start-up sequence runs in a task of its own once the document has loaded, so that its first calls,
+// storage reads and handlers do not hold back the bar's load.
 if (typeof window !== "undefined" && window.__NIVOLET__) {
+    const start = () => setTimeout(() => startBarPage(window.__NIVOLET__), 0);
     if (document.readyState === "complete") {
-        startBarPage(window.__NIVOLET__);
+        start();
     } else {
-        window.addEventListener("load", () => startBarPage(window.__NIVOLET__), { once: true });
+        window.addEventListener("load", start, { once: true });
     }
 }
