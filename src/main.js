@@ -6,7 +6,7 @@ import { startBarPage } from "./bar/start-up.js";
 // The start-up sequence runs in a task of its own once the document has loaded, so that its first calls,
 // storage reads and handlers do not hold back the bar's load.
 if (typeof window !== "undefined" && window.__NIVOLET__) {
-    const start = () => setTimeout(() => startBarPage(window.__NIVOLET__), 0);
+    const start = () => setTimeout(() => startBarPage(window.__NIVOLET__));
     if (document.readyState === "complete") {
         start();
     } else {

@@ -4,8 +4,8 @@
 import { spawn } from "node:child_process";
 import { makeHome, startPlain, until } from "../../tests/e2e/support/program.mjs";
 import { WebDriver } from "../../tests/e2e/support/webdriver.mjs";
-import { mainHandle } from "./bar-handle.mjs";
 import { startWindowManager } from "../../tests/e2e/support/window-manager.mjs";
+import { mainHandle } from "./bar-handle.mjs";
 import { clientCount, ended, logText } from "./processes.mjs";
 
 export const LISTED_WINDOWS = 20;
