@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source bench/support/programs.sh
 export NIVOLET_SOAK_MINUTES="${1:-${NIVOLET_SOAK_MINUTES:-30}}"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" node bench/soak-bench.mjs
+exec scripts/on-own-display.sh 1280x1024x24 node bench/soak-bench.mjs

@@ -9,6 +9,7 @@ import { readFile, readdir } from "node:fs/promises";
 import { setTimeout as pause } from "node:timers/promises";
 import { makeHome, startPlain, until } from "../tests/e2e/support/program.mjs";
 import { WebDriver } from "../tests/e2e/support/webdriver.mjs";
+import { mainHandle } from "./support/bar-handle.mjs";
 import { LISTED_WINDOWS, POLL_MS, withIdleBars, withPollingReference } from "./support/idle-bars.mjs";
 import { cpuTicks, ended, family, loadAverage as load, processInfo } from "./support/processes.mjs";
 
@@ -37,10 +38,6 @@ const list = (values, digits = 0) => values.map((v) => v.toFixed(digits)).join("
 
 async function firstHandle(wd) {
   return until(async () => (await wd.handles())[0], "the reference's view");
-}
-
-async function mainHandle(wd) {
-  return until(async () => (await wd.handleOf("main")) || undefined, "the bar page");
 }
 
 // Both are timed alike: from just before the driver is asked for a session (it starts the program then)

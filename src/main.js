@@ -3,10 +3,13 @@
 
 import { startBarPage } from "./bar/start-up.js";
 
+// The start-up sequence runs in a task of its own once the document has loaded, so that its first calls,
+// storage reads and handlers do not hold back the bar's load.
 if (typeof window !== "undefined" && window.__NIVOLET__) {
-    if (document.readyState === "loading") {
-        document.addEventListener("DOMContentLoaded", () => startBarPage(window.__NIVOLET__), { once: true });
+    const start = () => setTimeout(() => startBarPage(window.__NIVOLET__));
+    if (document.readyState === "complete") {
+        start();
     } else {
-        startBarPage(window.__NIVOLET__);
+        window.addEventListener("load", start, { once: true });
     }
 }

@@ -5,16 +5,13 @@ import { spawn } from "node:child_process";
 import { makeHome, startPlain, until } from "../../tests/e2e/support/program.mjs";
 import { WebDriver } from "../../tests/e2e/support/webdriver.mjs";
 import { startWindowManager } from "../../tests/e2e/support/window-manager.mjs";
+import { mainHandle } from "./bar-handle.mjs";
 import { clientCount, ended, logText } from "./processes.mjs";
 
 export const LISTED_WINDOWS = 20;
 // the bar page's poll, which the reference's views repeat
 export const POLL_MS = 1200;
 const FURTHER_BARS = ["bar-bench1", "bar-bench2"];
-
-async function mainHandle(wd) {
-  return until(async () => (await wd.handleOf("main")) || undefined, "the bar page");
-}
 
 // Runs `measure(child)` on the program once its three bars have started; everything is stopped after.
 export async function withIdleBars(binary, measure) {

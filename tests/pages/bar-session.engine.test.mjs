@@ -59,6 +59,21 @@ test("a further bar starts at once: no-activate first, then the registered list,
     });
 });
 
+// The start work waits for the document's load, so that the bar counts as loaded without it.
+test("a bar makes its first call only once its document has loaded", async () => {
+    const initScript = () => {
+        window.addEventListener("load", () => {
+            window.__callsBeforeLoad = window.__standIn.commands().length;
+        });
+    };
+    for (const label of ["main", LABEL]) {
+        await withBar({ label, initScript }, async (bar) => {
+            assert.equal(await bar.evaluate(() => window.__callsBeforeLoad), 0, label);
+            assert.ok(await count(bar, "list_windows"), `${label} polls all the same`);
+        });
+    }
+});
+
 test("main: buttons and focus at once, the rest after the gate; then saves every 4000 ms and listens to the tray", async () => {
     await withBar({ label: "main", untilPolling: false }, async (bar) => {
         await bar.waitForCalls("system_load", 1);

@@ -77,6 +77,8 @@ export async function startBrowser() {
         });
         if (initScript) await page.addInitScript(initScript);
         await page.goto(`${origin}/index.html`);
+        // the page starts in a task of its own after its load event
+        await page.clock.runFor(0);
         const bar = new BarPage(page, errors);
         await bar.waitForCalls("log_event", 1);
         if (untilPolling) {
